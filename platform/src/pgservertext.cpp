@@ -119,7 +119,7 @@ struct Reading {
     {
         return isName(k) && is(k - 1, ".") && k >= 2 && (t.at(k - 2).kind != GuardToken::Other || is(k - 2, ")") || is(k - 2, "]")) && !is(k + 1, "(");
     }
-    // ... of a bracketed value, which has no column of a function's name a person would give it
+    // ... of a bracketed value
     bool isCallOfValue(qsizetype k) const { return isAttribute(k) && (is(k - 2, ")") || is(k - 2, "]")); }
 
     // the bracket at k opens a call's arguments
@@ -132,17 +132,22 @@ struct Reading {
                || (t.at(from).kind == GuardToken::Word && t.at(from).name.startsWith(QLatin1String("pg_sleep")) && is(from + 1, "(") && closing(from + 1) == to);
     }
 
+    static bool isTextType(const QString &name)
+    {
+        static const QSet<QString> texts = {QStringLiteral("text"),      QStringLiteral("varchar"), QStringLiteral("char"),
+                                            QStringLiteral("character"), QStringLiteral("bpchar"),  QStringLiteral("name")};
+        return texts.contains(name);
+    }
+
     // Where the type named at p ends (its schema, modifiers, words and array brackets with it), and
     // whether it is a text's.
     qsizetype typeEnd(qsizetype p, bool *isText) const
     {
         if (isName(p) && is(p + 1, ".") && isName(p + 2))
             p += 2;
-        static const QSet<QString> texts = {QStringLiteral("text"),      QStringLiteral("varchar"), QStringLiteral("char"),
-                                            QStringLiteral("character"), QStringLiteral("bpchar"),  QStringLiteral("name")};
         static const QSet<QString> more = {QStringLiteral("varying"), QStringLiteral("precision"), QStringLiteral("with"),
                                            QStringLiteral("without"), QStringLiteral("time"),      QStringLiteral("zone")};
-        *isText = isName(p) && t.at(p).kind == GuardToken::Word && texts.contains(t.at(p).name);
+        *isText = isName(p) && t.at(p).kind == GuardToken::Word && isTextType(t.at(p).name);
         for (;;) {
             if (t.at(p).kind == GuardToken::Word && is(p + 1, "(") && p + 1 < t.size())
                 p = closing(p + 1);
@@ -317,9 +322,10 @@ QString refusal(const QList<GuardToken> &t, const QSet<QString> &serverFunctions
             const unsigned treat = pgfunctions::treatmentOf(name);
             if ((treat & pgfunctions::Refused) || (treat == 0 && serverFunctions.contains(name)))
                 return QStringLiteral("查询不能调用函数%1！").arg(name);
-            // what a call of these builds or writes out is bounded where it is written as one
-            if (r.isCallOfValue(k) && (treat & (pgfunctions::Sized | pgfunctions::Shown)))
-                return QStringLiteral("查询不能用(...).%1的写法调用函数%1，请写成%1(...)！").arg(name);
+            // What a call of these builds or writes out is bounded where it is written as one. A
+            // text type's name is a cast of a bracketed value, never of a row's ("t.name" is a column).
+            if ((treat & (pgfunctions::Sized | pgfunctions::Shown)) && (r.isCallOfValue(k) || !Reading::isTextType(name)))
+                return QStringLiteral("查询不能用“.%1”的写法调用函数%1，请写成%1(...)！").arg(name);
             continue;
         }
         if (!r.isName(k) || !r.is(k + 1, "("))

@@ -116,8 +116,9 @@ TEST(ServerTextPassTest, RefusalsNameWhatIsRefused)
         {"SELECT t.pg_cancel_backend FROM t", "查询不能调用函数pg_cancel_backend！"},
         {"SELECT (a).brand_new FROM t", "查询不能调用函数brand_new！"},
         {"SELECT (a).upper, t.name, t.text, s.myfn(a), pg_catalog.upper(a), t.* FROM t", ""},
-        {"SELECT (a).concat FROM t", "查询不能用(...).concat的写法调用函数concat，请写成concat(...)！"},
-        {"SELECT (ROW(a, b)).text FROM t", "查询不能用(...).text的写法调用函数text，请写成text(...)！"},
+        {"SELECT (a).concat FROM t", "查询不能用“.concat”的写法调用函数concat，请写成concat(...)！"},
+        {"SELECT t.to_json FROM t", "查询不能用“.to_json”的写法调用函数to_json，请写成to_json(...)！"},
+        {"SELECT (a[1]).text FROM t", "查询不能用“.text”的写法调用函数text，请写成text(...)！"},
         // a bounded function named past its bounded version
         {"SELECT pg_catalog.replace(a, 'x', 'y')", "查询不能调用函数pg_catalog.replace！"},
         // syntax the server turns into its own calls

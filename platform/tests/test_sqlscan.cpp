@@ -222,7 +222,7 @@ TEST_P(SqlScanTest, ACommentReadsAsACommentGuardedAndPlain)
 
 // The server calls a function where the text names it past a literal continued on another line
 // with its first part's escapes, and after a value's "." ("(x).f" is f(x)): the guard finds each
-// of those calls as the server's own plan does, and refuses them.
+// of those calls as the server's own plan does, and refuses them, naming the function.
 TEST_P(SqlScanTest, TheGuardFindsTheCallsTheServerMakes)
 {
     if (engine() != Engine::PostgreSQL)
@@ -236,6 +236,10 @@ TEST_P(SqlScanTest, TheGuardFindsTheCallsTheServerMakes)
         {"SELECT (pid).pg_terminate_backend FROM pg_stat_activity", "pg_terminate_backend"},
         {"SELECT (74370002::bigint).pg_advisory_lock", "pg_advisory_lock"},
         {"SELECT (ARRAY[pid])[1].\"pg_cancel_backend\" FROM pg_stat_activity", "pg_cancel_backend"},
+        // what the guard bounds only where it is written as a call
+        {"SELECT (a).concat FROM (SELECT 'x'::text AS a) s", "concat"},
+        {"SELECT s.to_json FROM (SELECT 1 AS a) s", "to_json"},
+        {"SELECT s.array_agg FROM (SELECT 1 AS a) s", "array_agg"},
     };
     for (const auto &c : cases) {
         const QString text = QString::fromUtf8(c.text);
@@ -247,7 +251,8 @@ TEST_P(SqlScanTest, TheGuardFindsTheCallsTheServerMakes)
         while (q.next())
             plan += q.value(0).toString() + QLatin1Char('\n');
         EXPECT_TRUE(plan.contains(called + QLatin1Char('('))) << c.text << "\n" << plan.toStdString();
-        EXPECT_EQ(pgtext::refusal(pgtext::guardTokens(text), {}), QStringLiteral("查询不能调用函数%1！").arg(called)) << c.text;
+        const QString refused = pgtext::refusal(pgtext::guardTokens(text), {});
+        EXPECT_TRUE(refused.startsWith(QStringLiteral("查询不能")) && refused.contains(called)) << c.text << " " << refused.toStdString();
     }
 }
 
