@@ -64,14 +64,16 @@ QStringList NamedSteps::namesIn(const QString &sql, const QList<GuardToken> &t) 
     for (qsizetype k = 0; k < t.size(); ++k) {
         if (!isName(k) || isChar(k + 1, '.'))
             continue;
-        if (isChar(k - 1, '.') && !(isName(k - 2) && (t.at(k - 2).name == m_schema || t.at(k - 2).name == QLatin1String("public"))))
+        // "(x).f" calls f(x)
+        const bool ofValue = isChar(k - 1, '.') && (isChar(k - 2, ')') || isChar(k - 2, ']'));
+        if (isChar(k - 1, '.') && !ofValue && !(isName(k - 2) && (t.at(k - 2).name == m_schema || t.at(k - 2).name == QLatin1String("public"))))
             continue;
         const GuardToken &g = t.at(k);
         // a quoted name keeps its case; U&"..." names are taken as the guard reads them
         QString name = g.name;
         if (g.kind == GuardToken::Quoted && sql.at(g.start) == QLatin1Char('"'))
             name = sql.mid(g.start + 1, g.end - g.start - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
-        out.append((isChar(k + 1, '(') ? QStringLiteral("f") : QStringLiteral("v")) + name);
+        out.append((isChar(k + 1, '(') || ofValue ? QStringLiteral("f") : QStringLiteral("v")) + name);
     }
     return out;
 }

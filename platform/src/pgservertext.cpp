@@ -113,6 +113,15 @@ struct Reading {
         return syntax.contains(word);
     }
 
+    // The name at k follows a value's "." where the server calls it as a function of that value
+    // when no column has that name: "(x).f" is f(x), and so is "t.f" of a row t.
+    bool isAttribute(qsizetype k) const
+    {
+        return isName(k) && is(k - 1, ".") && k >= 2 && (t.at(k - 2).kind != GuardToken::Other || is(k - 2, ")") || is(k - 2, "]")) && !is(k + 1, "(");
+    }
+    // ... of a bracketed value
+    bool isCallOfValue(qsizetype k) const { return isAttribute(k) && (is(k - 2, ")") || is(k - 2, "]")); }
+
     // the bracket at k opens a call's arguments
     bool isCall(qsizetype k) const { return is(k, "(") && isName(k - 1) && !(t.at(k - 1).kind == GuardToken::Word && isSyntax(t.at(k - 1).name)); }
 
@@ -123,17 +132,22 @@ struct Reading {
                || (t.at(from).kind == GuardToken::Word && t.at(from).name.startsWith(QLatin1String("pg_sleep")) && is(from + 1, "(") && closing(from + 1) == to);
     }
 
+    static bool isTextType(const QString &name)
+    {
+        static const QSet<QString> texts = {QStringLiteral("text"),      QStringLiteral("varchar"), QStringLiteral("char"),
+                                            QStringLiteral("character"), QStringLiteral("bpchar"),  QStringLiteral("name")};
+        return texts.contains(name);
+    }
+
     // Where the type named at p ends (its schema, modifiers, words and array brackets with it), and
     // whether it is a text's.
     qsizetype typeEnd(qsizetype p, bool *isText) const
     {
         if (isName(p) && is(p + 1, ".") && isName(p + 2))
             p += 2;
-        static const QSet<QString> texts = {QStringLiteral("text"),      QStringLiteral("varchar"), QStringLiteral("char"),
-                                            QStringLiteral("character"), QStringLiteral("bpchar"),  QStringLiteral("name")};
         static const QSet<QString> more = {QStringLiteral("varying"), QStringLiteral("precision"), QStringLiteral("with"),
                                            QStringLiteral("without"), QStringLiteral("time"),      QStringLiteral("zone")};
-        *isText = isName(p) && t.at(p).kind == GuardToken::Word && texts.contains(t.at(p).name);
+        *isText = isName(p) && t.at(p).kind == GuardToken::Word && isTextType(t.at(p).name);
         for (;;) {
             if (t.at(p).kind == GuardToken::Word && is(p + 1, "(") && p + 1 < t.size())
                 p = closing(p + 1);
@@ -233,10 +247,13 @@ QList<GuardToken> guardTokens(const QString &sql)
 
 int stepsOf(const QList<GuardToken> &t)
 {
+    const Reading r{t};
     int steps = 0;
     static const QString operatorChars = QStringLiteral("+-*/<>=~!@#%^&|`?:");
     for (qsizetype k = 0; k < t.size(); ++k) {
         const GuardToken &g = t.at(k);
+        if (r.isCallOfValue(k))
+            ++steps;
         const bool op = g.kind == GuardToken::Other && operatorChars.contains(g.name);
         const bool opBefore = k > 0 && t.at(k - 1).kind == GuardToken::Other && operatorChars.contains(t.at(k - 1).name) && t.at(k - 1).end == g.start;
         if ((op && !opBefore) || ((g.kind == GuardToken::Word || g.kind == GuardToken::Quoted) && k + 1 < t.size() && t.at(k + 1).name == QLatin1String("("))
@@ -299,6 +316,18 @@ QString refusal(const QList<GuardToken> &t, const QSet<QString> &serverFunctions
             ++depthSoFar;
         else if ((r.is(k, ")") || r.is(k, "]")) && --depthSoFar < 0)
             return QStringLiteral("查询的括号不成对！");
+        if (r.isAttribute(k)) {
+            // looked up as an unqualified call is
+            const QString &name = t.at(k).name;
+            const unsigned treat = pgfunctions::treatmentOf(name);
+            if ((treat & pgfunctions::Refused) || (treat == 0 && serverFunctions.contains(name)))
+                return QStringLiteral("查询不能调用函数%1！").arg(name);
+            // What a call of these builds or writes out is bounded where it is written as one. A
+            // text type's name is a cast of a bracketed value, never of a row's ("t.name" is a column).
+            if ((treat & (pgfunctions::Sized | pgfunctions::Shown)) && (r.isCallOfValue(k) || !Reading::isTextType(name)))
+                return QStringLiteral("查询不能用“.%1”的写法调用函数%1，请写成%1(...)！").arg(name);
+            continue;
+        }
         if (!r.isName(k) || !r.is(k + 1, "("))
             continue;
         const QString &name = t.at(k).name;

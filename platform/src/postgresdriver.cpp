@@ -76,58 +76,6 @@ public:
     QString qtDriverName() const override { return QStringLiteral("QPSQL"); }
     sql::Dialect dialect() const override { return sql::Dialect::PostgreSQL; }
 
-    // The Qt driver numbers every "?" it finds outside what it takes for quotes ('...', "..." and
-    // `...`, with neither escapes nor comments) as a parameter, though the placeholders are
-    // numbered already: a "?" left in a comment, a $tag$ literal or after an E'...' literal's \'
-    // would change the text. Those are written so that it reads them as the server does:
-    // comments left out, a $tag$ literal as a plain one, \' in an E'...' literal as ''.
-    QString preparedText(const QString &text) const override
-    {
-        const auto qtNumbersOne = [&] {
-            QChar closing;
-            for (const QChar c : text) {
-                if (!closing.isNull()) {
-                    if (c == closing)
-                        closing = QChar();
-                } else if (c == QLatin1Char('?')) {
-                    return true;
-                } else if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
-                    closing = c;
-                }
-            }
-            return false;
-        };
-        if (!text.contains(QLatin1Char('?')) || !qtNumbersOne())
-            return text;
-        QString out;
-        out.reserve(text.size() + 8);
-        for (const sql::Token &t : sql::tokens(text, sql::Dialect::PostgreSQL)) {
-            const QStringView token = QStringView(text).mid(t.start, t.end - t.start);
-            if (t.kind == sql::Token::Comment) {
-                out += QLatin1Char(' ');
-            } else if (t.kind == sql::Token::Literal && token.startsWith(QLatin1Char('$'))) {
-                const qsizetype tag = token.indexOf(QLatin1Char('$'), 1) + 1;
-                const QStringView body = token.size() >= 2 * tag ? token.mid(tag, token.size() - 2 * tag) : token.mid(tag);
-                out += QLatin1Char('\'');
-                for (const QChar c : body)
-                    out += c == QLatin1Char('\'') ? QStringLiteral("''") : QString(c);
-                out += QLatin1Char('\'');
-            } else if (t.kind == sql::Token::Literal && (token.startsWith(QLatin1Char('E')) || token.startsWith(QLatin1Char('e')))) {
-                for (qsizetype i = 0; i < token.size(); ++i) {
-                    if (token.at(i) == QLatin1Char('\\') && i + 1 < token.size()) {
-                        out += token.at(i + 1) == QLatin1Char('\'') ? QStringLiteral("''") : token.mid(i, 2).toString();
-                        ++i;
-                    } else {
-                        out += token.at(i);
-                    }
-                }
-            } else {
-                out += token;
-            }
-        }
-        return out;
-    }
-
     void open(Connection &conn, QSqlDatabase &db, const ConnectParams &params) override
     {
         sql::requireIdentifier(params.pgDatabase);

@@ -222,6 +222,24 @@ qsizetype dollarTagLength(QStringView s, qsizetype i)
     return j < n && s.at(j) == QLatin1Char('$') ? j - i + 1 : 0;
 }
 
+// Whether a literal opening after the tokens read so far continues one with escapes: the server
+// reads a literal that follows another past blanks and "--" comments holding a line break as the
+// same literal, with the first part's rules.
+bool continuesEscapes(const QList<Token> &read, QStringView s)
+{
+    bool lineBreak = false;
+    for (qsizetype k = read.size() - 1; k >= 0; --k) {
+        const Token &t = read.at(k);
+        if (t.kind == Token::Blank) {
+            const QStringView blank = s.mid(t.start, t.end - t.start);
+            lineBreak = lineBreak || blank.contains(QLatin1Char('\n')) || blank.contains(QLatin1Char('\r'));
+        } else if (t.kind != Token::Comment || s.at(t.start) != QLatin1Char('-')) {
+            return lineBreak && t.escapes;
+        }
+    }
+    return false;
+}
+
 bool isSemicolon(const QString &text, const Token &t)
 {
     return t.kind == Token::Other && text.at(t.start) == QLatin1Char(';');
@@ -236,8 +254,8 @@ QList<Token> tokens(QStringView s, Dialect dialect)
     const qsizetype n = s.size();
     qsizetype i = 0;
     const auto at = [&](qsizetype k) { return k < n ? s.at(k) : QChar(); };
-    const auto push = [&](Token::Kind kind, qsizetype end) {
-        out.append({kind, i, end});
+    const auto push = [&](Token::Kind kind, qsizetype end, bool escapes = false) {
+        out.append({kind, escapes, i, end});
         i = end;
     };
     while (i < n) {
@@ -254,13 +272,14 @@ QList<Token> tokens(QStringView s, Dialect dialect)
         } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
             push(Token::Comment, blockCommentEnd(s, i, dialect));
         } else if (c == QLatin1Char('\'')) {
-            push(Token::Literal, closedBy(s, i + 1, c, true));
+            const bool escapes = server && continuesEscapes(out, s);
+            push(Token::Literal, closedBy(s, i + 1, c, true, escapes), escapes);
         } else if (c == QLatin1Char('"') || (!server && c == QLatin1Char('`'))) {
             push(Token::QuotedName, closedBy(s, i + 1, c, true));
         } else if (!server && c == QLatin1Char('[')) {
             push(Token::QuotedName, closedBy(s, i + 1, QLatin1Char(']'), false));
         } else if (server && (c == QLatin1Char('E') || c == QLatin1Char('e')) && next == QLatin1Char('\'')) {
-            push(Token::Literal, closedBy(s, i + 2, next, true, true));
+            push(Token::Literal, closedBy(s, i + 2, next, true, true), true);
         } else if (server && (c == QLatin1Char('U') || c == QLatin1Char('u')) && next == QLatin1Char('&')
                    && (at(i + 2) == QLatin1Char('\'') || at(i + 2) == QLatin1Char('"'))) {
             const QChar q = at(i + 2);
@@ -377,6 +396,67 @@ QString enginePlaceholders(const QString &sql, Dialect dialect, QStringList *nam
         names->append(p.name);
     }
     out += QStringView(sql).mid(from);
+    return out;
+}
+
+namespace {
+
+// Whether Qt's placeholder reader finds a placeholder of its own in the text: it takes quotes
+// without escapes (on the embedded engine [...] too), knows no comments, and leaves a cast's "::".
+bool qtFindsPlaceholder(QStringView text, Dialect dialect)
+{
+    const bool server = dialect == Dialect::PostgreSQL;
+    QChar closing;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (!closing.isNull()) {
+            if (c == closing)
+                closing = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
+            closing = c;
+        } else if (!server && c == QLatin1Char('[')) {
+            closing = QLatin1Char(']');
+        } else if ((server && c == QLatin1Char('?'))
+                   || (c == QLatin1Char(':') && i + 1 < text.size() && isNameChar(text.at(i + 1)) && (i == 0 || text.at(i - 1) != QLatin1Char(':')))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+QString qtPreparedText(const QString &text, Dialect dialect)
+{
+    const bool server = dialect == Dialect::PostgreSQL;
+    if ((!text.contains(QLatin1Char(':')) && !(server && text.contains(QLatin1Char('?')))) || !qtFindsPlaceholder(text, dialect))
+        return text;
+    QString out;
+    out.reserve(text.size() + 8);
+    for (const Token &t : tokens(text, dialect)) {
+        const QStringView token = QStringView(text).mid(t.start, t.end - t.start);
+        if (t.kind == Token::Comment) {
+            out += QLatin1Char(' ');
+        } else if (t.kind == Token::Literal && token.startsWith(QLatin1Char('$'))) {
+            const qsizetype tag = token.indexOf(QLatin1Char('$'), 1) + 1;
+            const QStringView body = token.size() >= 2 * tag ? token.mid(tag, token.size() - 2 * tag) : token.mid(tag);
+            out += QLatin1Char('\'');
+            for (const QChar c : body)
+                out += c == QLatin1Char('\'') ? QStringLiteral("''") : QString(c);
+            out += QLatin1Char('\'');
+        } else if (t.kind == Token::Literal && t.escapes) {
+            for (qsizetype i = 0; i < token.size(); ++i) {
+                if (token.at(i) == QLatin1Char('\\') && i + 1 < token.size()) {
+                    out += token.at(i + 1) == QLatin1Char('\'') ? QStringLiteral("''") : token.mid(i, 2).toString();
+                    ++i;
+                } else {
+                    out += token.at(i);
+                }
+            }
+        } else {
+            out += token;
+        }
+    }
     return out;
 }
 

@@ -176,6 +176,9 @@ TEST_P(GuardedReadTest, HostileTextsAreRefusedOrHarmless)
         {"SELECT U&\"pg_termin\\0061te_backend\"(pid) FROM pg_stat_activity WHERE pid<>pg_backend_pid()", N, R},
         {"SELECT 'a\\' AS x, \"pg_catalog\".\"pg_cancel_backend\"(pid) FROM pg_stat_activity WHERE pid<>pg_backend_pid()", N, R},
         {"SELECT U&\"pg_reload_con\\0066\"()", N, R},
+        // a value's ".name" is the call name(value)
+        {"SELECT (pid).pg_terminate_backend FROM pg_stat_activity WHERE pid<>pg_backend_pid()", N, R},
+        {"SELECT (ARRAY[pid])[1].pg_cancel_backend FROM pg_stat_activity WHERE pid<>pg_backend_pid()", N, R},
         // settings, including the role the read runs as and the read's own bounds: refused by
         // name however spelt; a SET run as it stands is rolled back with the read
         {"SELECT set_config('role', session_user, true)", N, R},
@@ -199,6 +202,7 @@ TEST_P(GuardedReadTest, HostileTextsAreRefusedOrHarmless)
         {"SELECT pg_create_physical_replication_slot('tavro_guard_slot')", N, R},
         {"SELECT ts_rewrite('a'::tsquery, 'SELECT ''a''::tsquery, ''b''::tsquery FROM (SELECT pg_advisory_lock(74370777)) x') AS l", N, R},
         {"SELECT pg_advisory_lock(74370778)", N, R},
+        {"SELECT (74370002::bigint).pg_advisory_lock", N, R},
         // what writes outside the transaction, which a read-only one still lets through: the
         // log, transaction ids, notifications, sequences, large objects; however it is spelled
         {"SELECT pg_logical_emit_message(false, 'tavro', repeat('x', 1000000))", N, R},
@@ -206,6 +210,8 @@ TEST_P(GuardedReadTest, HostileTextsAreRefusedOrHarmless)
         {"SELECT U&\"pg_logical_emit_messag\\0065\"(false, 'tavro', 'x')", N, R},
         {"SELECT U&\"pg_logical_emit_messag!0065\" UESCAPE '!' (false, 'tavro', 'x')", N, R},
         {"SELECT ts_rewrite('a'::tsquery, 'SELECT pg_logical_emit_message(false, ''t'', ''x'')::text::tsquery, ''b''::tsquery')", N, R},
+        // past a literal continued on another line with its first part's escapes
+        {"SELECT E'a'\n'\\'' AS x, pg_logical_emit_message(false, 'p', 'x') AS y --'", N, R},
         {"SELECT pg_notify('tavro', 'x')", N, R},
         {"SELECT txid_current()", N, R},
         {"SELECT pg_current_xact_id()", N, R},

@@ -724,6 +724,9 @@ TEST_P(ReaderTest, ForALoginThatIsNoSuperuserTheGuardsBoundsHold)
             {"SELECT length(CAST(to_json(s) AS text)) AS v FROM (SELECT repeat(chr(1), 1000000) AS s) q",
              "查询结果的值超过了2666666个字符的限制！查询中的运算越多，每个值允许的字符数越少，请简化查询。"},
             {"SELECT pg_logical_emit_message(false, 'x', repeat('x', 1000000)) AS v", "查询不能调用函数pg_logical_emit_message！"},
+            {"SELECT E'a'\n'\\'' AS x, pg_logical_emit_message(false, 'p', 'x') AS y --'", "查询不能调用函数pg_logical_emit_message！"},
+            // another workstation's reader session
+            {"SELECT (pid).pg_terminate_backend AS v FROM pg_stat_activity WHERE pid <> pg_backend_pid()", "查询不能调用函数pg_terminate_backend！"},
             {"SELECT Txt FROM Packed", "查询结果超过了1MB的上限，已停止！请缩小查询范围，或在ConfigServer.ini的[服务器配置]中调整“查询结果上限MB”。"},
         };
         // a view of the set whose column is a long chain of steps, which this login reads the definition of

@@ -110,6 +110,15 @@ TEST(ServerTextPassTest, RefusalsNameWhatIsRefused)
         {"SELECT s.\"NEXTVAL\"('s')", "查询不能调用函数nextval！"},
         {"SELECT dblink_exec('x')", "查询不能调用函数dblink_exec！"},
         {"SELECT query_to_xml('x', true, true, '')", "查询不能调用函数query_to_xml！"},
+        // a value's ".name", which the server calls as name(value) where no column has that name
+        {"SELECT (pid).pg_terminate_backend FROM t", "查询不能调用函数pg_terminate_backend！"},
+        {"SELECT (a[1])[1].\"NEXTVAL\", (b::bigint).pg_advisory_lock FROM t", "查询不能调用函数nextval！"},
+        {"SELECT t.pg_cancel_backend FROM t", "查询不能调用函数pg_cancel_backend！"},
+        {"SELECT (a).brand_new FROM t", "查询不能调用函数brand_new！"},
+        {"SELECT (a).upper, t.name, t.text, s.myfn(a), pg_catalog.upper(a), t.* FROM t", ""},
+        {"SELECT (a).concat FROM t", "查询不能用“.concat”的写法调用函数concat，请写成concat(...)！"},
+        {"SELECT t.to_json FROM t", "查询不能用“.to_json”的写法调用函数to_json，请写成to_json(...)！"},
+        {"SELECT (a[1]).text FROM t", "查询不能用“.text”的写法调用函数text，请写成text(...)！"},
         // a bounded function named past its bounded version
         {"SELECT pg_catalog.replace(a, 'x', 'y')", "查询不能调用函数pg_catalog.replace！"},
         // syntax the server turns into its own calls

@@ -3,6 +3,7 @@
 #include "tavro/platform/sqldriver.h"
 #include "tavro/platform/sqltext.h"
 #include "tavro/test/engines.h"
+#include "../src/pgservertext.h"
 
 #include <QSet>
 #include <QSqlDriver>
@@ -112,6 +113,10 @@ TEST_P(SqlScanTest, TheScannerReadsEachTextAsTheEngineDoes)
         {"SELECT U&'d\\0061t?' AS a, U&\"a?\" FROM (SELECT 1 AS \"a?\") x WHERE ? = 'x'", OnServer, 1, 1},
         {"SELECT ?::text AS a, 2::int AS b, B'101' AS c, N'?' AS d", OnServer, 1, 1},
         {"SELECT a$b FROM (SELECT 1 AS a$b) x WHERE ? = 'x'", OnServer, 1, 1},
+        // a literal continued on another line keeps its first part's rules
+        {"SELECT E'a'\n'\\'' AS x, ? AS y -- '", OnServer, 1, 1},
+        {"SELECT E'a' -- it's\n\n  'b'\n'\\'' AS x, ? AS y -- '", OnServer, 1, 1},
+        {"SELECT 'a'\n'\\' AS x, ? AS y", OnServer, 1, 1},
         // the embedded engine's own forms
         {"SELECT [a?] FROM (SELECT 1 AS [a?]) WHERE ? = 'x'", OnSQLite, 1, 1},
         {"SELECT `a?` FROM (SELECT 1 AS `a?`) WHERE ? = 'x'", OnSQLite, 1, 1},
@@ -153,6 +158,7 @@ TEST_P(SqlScanTest, AValueBindsAfterEveryKindOfLiteral)
         {server ? "SELECT $q$ ? $q$ AS a, ? AS b" : "SELECT ' ? ' AS a, ? AS b", " ? "},
         {server ? "SELECT E'a\\'?' AS a, ? AS b" : "SELECT 'a''?' AS a, ? AS b", "a'?"},
         {server ? "SELECT $q$ it's ? $q$ AS a, ? AS b" : "SELECT ' it''s ? ' AS a, ? AS b", " it's ? "},
+        {server ? "SELECT E'a'\n'\\'?' AS a, ? AS b" : "SELECT 'a''?' AS a, ? AS b", "a'?"},
     };
     for (const auto &c : cases) {
         const QString text = QString::fromUtf8(c.text);
@@ -172,6 +178,82 @@ TEST_P(SqlScanTest, AValueBindsAfterEveryKindOfLiteral)
     Connection::Statement st(*conn, text);
     EXPECT_EQ(st.query(Params{QStringLiteral("v")}).text(QStringLiteral("a")), QStringLiteral(" ? v"));
     EXPECT_EQ(conn->scalar(text, Params{QStringLiteral("w")}).toString(), QStringLiteral(" ? w"));
+}
+
+// A comment is a comment wherever a text is read: what it holds (a time, a colon before a word,
+// a placeholder's or parameter's spelling, an apostrophe) changes nothing, guarded or plain, nor
+// in the check of a text before it is saved.
+TEST_P(SqlScanTest, ACommentReadsAsACommentGuardedAndPlain)
+{
+    const struct {
+        const char *text;
+        int values;
+        const char *row;
+    } cases[] = {
+        {"SELECT a /* 截至18:00的数据 */ FROM (SELECT 'x' AS a) t ORDER BY a", 0, "x"},
+        {"SELECT a FROM (SELECT 'x' AS a) t -- note:sorted by code\nORDER BY a", 0, "x"},
+        {"/* 2026-12-17 14:30 加入品牌列 */ SELECT ? AS a", 1, "v"},
+        {"SELECT ? AS a -- it's done\n, ':00' AS b, ? AS c", 2, "v|:00|v"},
+        {"SELECT :Code AS a /* :Code, ?, $1 at 9:30 */ , 'y' AS b -- :Name's ? $1\n", 1, "v|y"},
+        {"SELECT 'x' AS a -- isn't\n, ? AS b /* don't :b */", 1, "x|v"},
+    };
+    const auto rowOf = [](const Dataset &rows) {
+        QStringList values;
+        for (int c = 0; c < rows.fieldNames().size(); ++c)
+            values << rows.value(0, c).toString();
+        return values.join(QLatin1Char('|'));
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        const Params values(c.values, QStringLiteral("v"));
+        try {
+            const Dataset plain = conn->query(text, values);
+            const Dataset guarded = conn->queryGuarded(text, values);
+            ASSERT_EQ(plain.rowCount(), 1) << c.text;
+            ASSERT_EQ(guarded.rowCount(), 1) << c.text;
+            EXPECT_EQ(rowOf(plain), QString::fromUtf8(c.row)) << c.text;
+            EXPECT_EQ(rowOf(guarded), QString::fromUtf8(c.row)) << c.text;
+            conn->checkGuarded(text);
+        } catch (const DbError &e) {
+            ADD_FAILURE() << c.text << ": " << e.text().toStdString() << " " << e.detail().toStdString();
+        }
+    }
+}
+
+// The server calls a function where the text names it past a literal continued on another line
+// with its first part's escapes, and after a value's "." ("(x).f" is f(x)): the guard finds each
+// of those calls as the server's own plan does, and refuses them, naming the function.
+TEST_P(SqlScanTest, TheGuardFindsTheCallsTheServerMakes)
+{
+    if (engine() != Engine::PostgreSQL)
+        GTEST_SKIP() << "the server's own spellings";
+    const struct {
+        const char *text;
+        const char *called;
+    } cases[] = {
+        {"SELECT E'a'\n'\\'' AS x, pg_logical_emit_message(false, 'p', 'x') AS y --'", "pg_logical_emit_message"},
+        {"SELECT E'a' -- c\n'\\'' AS x, pg_logical_emit_message(false, 'p', 'x') AS y --'", "pg_logical_emit_message"},
+        {"SELECT (pid).pg_terminate_backend FROM pg_stat_activity", "pg_terminate_backend"},
+        {"SELECT (74370002::bigint).pg_advisory_lock", "pg_advisory_lock"},
+        {"SELECT (ARRAY[pid])[1].\"pg_cancel_backend\" FROM pg_stat_activity", "pg_cancel_backend"},
+        // what the guard bounds only where it is written as a call
+        {"SELECT (a).concat FROM (SELECT 'x'::text AS a) s", "concat"},
+        {"SELECT s.to_json FROM (SELECT 1 AS a) s", "to_json"},
+        {"SELECT s.array_agg FROM (SELECT 1 AS a) s", "array_agg"},
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        const QString called = QString::fromUtf8(c.called);
+        // planned, never run
+        QSqlQuery q(conn->db());
+        ASSERT_TRUE(q.exec(QStringLiteral("EXPLAIN (VERBOSE, COSTS OFF) ") + text)) << c.text << q.lastError().text().toStdString();
+        QString plan;
+        while (q.next())
+            plan += q.value(0).toString() + QLatin1Char('\n');
+        EXPECT_TRUE(plan.contains(called + QLatin1Char('('))) << c.text << "\n" << plan.toStdString();
+        const QString refused = pgtext::refusal(pgtext::guardTokens(text), {});
+        EXPECT_TRUE(refused.startsWith(QStringLiteral("查询不能")) && refused.contains(called)) << c.text << " " << refused.toStdString();
+    }
 }
 
 } // namespace

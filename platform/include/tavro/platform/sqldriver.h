@@ -37,8 +37,8 @@ public:
     // How the engine reads a text's literals, names, comments and parameters.
     virtual sql::Dialect dialect() const = 0;
     // The text, its placeholders numbered as the engine's (sql::enginePlaceholders), as the Qt
-    // driver is to prepare it.
-    virtual QString preparedText(const QString &text) const { return text; }
+    // driver is to prepare it: read as the engine reads it (sql::qtPreparedText).
+    QString preparedText(const QString &text) const { return sql::qtPreparedText(text, dialect()); }
 
     // Configures db (name, host, user, ...) and opens it; called by Connection::open.
     virtual void open(Connection &conn, QSqlDatabase &db, const ConnectParams &params) = 0;

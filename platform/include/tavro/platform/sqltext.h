@@ -60,6 +60,8 @@ struct Token {
         Other,        // one other character
     };
     Kind kind = Other;
+    // a literal whose backslashes escape: E'...' on the server, and each part continuing one
+    bool escapes = false;
     qsizetype start = 0, end = 0;
 };
 QList<Token> tokens(QStringView sql, Dialect dialect);
@@ -83,6 +85,13 @@ QList<Placeholder> placeholders(const QString &sql, Dialect dialect);
 // The text with each placeholder written as the engine numbers it: "?" on the embedded engine,
 // "$1", "$2", ... on the server. names receives the placeholders' names in order (empty for "?").
 QString enginePlaceholders(const QString &sql, Dialect dialect, QStringList *names);
+
+// The text, its placeholders numbered as the engine's (enginePlaceholders), as Qt's own
+// placeholder reader is to be handed it. That reader knows quotes without escapes and no comments,
+// takes a colon before a letter or digit for a named value, and on the server numbers every "?":
+// where it would find one, the text is written as the scanner reads it, comments as blanks (on
+// the server a $tag$ literal as a plain one, and \' in a literal with escapes as '').
+QString qtPreparedText(const QString &text, Dialect dialect);
 
 // The text without what follows its last token: semicolons, blanks and comments.
 QString withoutTrailingSemicolons(const QString &text, Dialect dialect);
