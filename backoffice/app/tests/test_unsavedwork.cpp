@@ -1,6 +1,6 @@
 // Typed work is not dropped without a question: every list window with its own 保存, found from
-// the menu, asks before its 退出, its tab's close, its 查 询 or its 刷新 drops what was typed into
-// it, and closing the program asks every window holding unsaved work before it closes any.
+// the menu, asks before its 退出, its tab's close, its 查 询, 刷新 or 时间段 drops what was typed
+// into it, and closing the program asks every window holding unsaved work before it closes any.
 #include "plainoperatorfixture.h"
 #include "typing.h"
 
@@ -21,6 +21,7 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace tavro;
@@ -134,9 +135,9 @@ protected:
 };
 
 // The menu's commands whose window is a list with its own save the operator may use; each is
-// typed into and then closed (退出, its tab) or read again (查 询, 刷新, pressed by keys from its
-// first filter box): 否, which Enter gives, keeps the window, its rows and the typed value; 是
-// drops the value unsaved.
+// typed into and then closed (退出, its tab) or read again (查 询, 刷新, the period menu's 今 天;
+// by keys from its first filter box): 否, which Enter gives, keeps the window, its rows and the
+// typed value; 是 drops the value unsaved.
 TEST_P(UnsavedWork, EveryListWithItsOwnSaveAsksBeforeClosingOrReadingAgainDropsTypedValues)
 {
     openMainWindow();
@@ -164,15 +165,21 @@ TEST_P(UnsavedWork, EveryListWithItsOwnSaveAsksBeforeClosingOrReadingAgainDropsT
         EXPECT_TRUE(lists.contains(QLatin1String(key))) << key << " not in " << lists.join(QLatin1Char(',')).toStdString();
 
     QMdiArea *area = main->MDIClient;
-    enum class Way { Quit, TabClose, Query, Refresh };
-    const std::pair<Way, const char *> ways[] = {{Way::Quit, "退出"}, {Way::TabClose, "tab"}, {Way::Query, "查 询"}, {Way::Refresh, "刷新"}};
+    enum class Way { Quit, TabClose, Query, Refresh, Period };
+    const std::pair<Way, const char *> ways[] = {
+        {Way::Quit, "退出"}, {Way::TabClose, "tab"}, {Way::Query, "查 询"}, {Way::Refresh, "刷新"}, {Way::Period, "时间段"}};
     for (const QString &key : lists) {
         for (const auto &[way, name] : ways) {
             SCOPED_TRACE((key + QLatin1Char(' ') + QString::fromUtf8(name)).toStdString());
-            const bool readsAgain = way == Way::Query || way == Way::Refresh;
+            const bool readsAgain = way != Way::Quit && way != Way::TabClose;
             const QString question = readsAgain ? kReadAgainQuestion : kQuestion;
             QPointer<core::TfrmRootReport> list = qobject_cast<core::TfrmRootReport *>(openCommand(key));
             ASSERT_TRUE(list);
+            if (way == Way::Period && list->bbtCC->isHidden()) {
+                core::CloseForm(list);  // a list without dates has no period menu
+                coretest::pumpEvents();
+                continue;
+            }
             const Typed typed = typeInto(list);
             ASSERT_FALSE(typed.field.isEmpty());
             const int rows = list->dtsReport.rowCount();
@@ -190,12 +197,27 @@ TEST_P(UnsavedWork, EveryListWithItsOwnSaveAsksBeforeClosingOrReadingAgainDropsT
                     break;
                 }
                 case Way::Query:
-                case Way::Refresh: {
-                    // Into the first filter box, then Tab on to the button and Space.
+                case Way::Refresh:
+                case Way::Period: {
+                    // Into the first filter box, then Tab on to the button and Space; the period
+                    // menu that opens takes Down and Enter: 今 天.
                     auto *filter = list->pnlSimpleQuery->findChild<QLineEdit *>();
                     ASSERT_NE(filter, nullptr);
                     QTest::mouseClick(filter, Qt::LeftButton);
-                    coretest::pressByKeys(way == Way::Query ? static_cast<QAbstractButton *>(list->suiBtQuery) : list->bbtBB);
+                    QTimer chooser;  // waits for the menu: it holds the keyboard in a loop of its own
+                    chooser.setInterval(15);
+                    QObject::connect(&chooser, &QTimer::timeout, [&chooser] {
+                        if (QWidget *menu = QApplication::activePopupWidget()) {
+                            chooser.stop();
+                            QTest::keyClick(menu, Qt::Key_Down);
+                            QTest::keyClick(menu, Qt::Key_Return);
+                        }
+                    });
+                    if (way == Way::Period)
+                        chooser.start();
+                    coretest::pressByKeys(way == Way::Query     ? static_cast<QAbstractButton *>(list->suiBtQuery)
+                                          : way == Way::Refresh ? list->bbtBB
+                                                                : list->bbtCC);
                     break;
                 }
                 }
