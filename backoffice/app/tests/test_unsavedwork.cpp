@@ -1,6 +1,6 @@
 // Typed work is not dropped without a question: every list window with its own 保存, found from
-// the menu, asks before its 退出 or its tab's close drops what was typed into it, and closing the
-// program asks every window holding unsaved work before it closes any.
+// the menu, asks before its 退出, its tab's close, its 查 询, 刷新 or 时间段 drops what was typed
+// into it, and closing the program asks every window holding unsaved work before it closes any.
 #include "plainoperatorfixture.h"
 #include "typing.h"
 
@@ -21,6 +21,7 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace tavro;
@@ -28,6 +29,7 @@ using namespace tavro;
 namespace {
 
 const QString kQuestion = QStringLiteral("数据没有保存，确实要退出吗？");
+const QString kReadAgainQuestion = QStringLiteral("数据没有保存，确实要重新查询吗？");
 const QString kExitQuestion = QStringLiteral("确实要退出系统吗？");
 
 // Where a value was typed into a list and what.
@@ -132,8 +134,11 @@ protected:
     }
 };
 
-// The menu's commands whose window is a list with its own save the operator may use.
-TEST_P(UnsavedWork, EveryListWithItsOwnSaveAsksBeforeClosingDropsTypedValues)
+// The menu's commands whose window is a list with its own save the operator may use; each is
+// typed into and then closed (退出, its tab) or read again (查 询, 刷新, the period menu's 今 天;
+// by keys from its first filter box): 否, which Enter gives, keeps the window, its rows and the
+// typed value; 是 drops the value unsaved.
+TEST_P(UnsavedWork, EveryListWithItsOwnSaveAsksBeforeClosingOrReadingAgainDropsTypedValues)
 {
     openMainWindow();
     if (HasFatalFailure())
@@ -155,63 +160,118 @@ TEST_P(UnsavedWork, EveryListWithItsOwnSaveAsksBeforeClosingDropsTypedValues)
         coretest::pumpEvents();
     }
     messages.clear();
-    // 自定义条码, whose typed barcodes went without a word, is among them.
-    EXPECT_TRUE(lists.contains(QStringLiteral("N70"))) << lists.join(QLatin1Char(',')).toStdString();
-    EXPECT_GE(lists.size(), 3) << lists.join(QLatin1Char(',')).toStdString();
+    // 设置商品价格, 自定义条码 and 设置库存上下限, whose typed values went without a word, are among them.
+    for (const char *key : {"NJBSetGoodsPrice", "N70", "N71"})
+        EXPECT_TRUE(lists.contains(QLatin1String(key))) << key << " not in " << lists.join(QLatin1Char(',')).toStdString();
 
     QMdiArea *area = main->MDIClient;
-    enum class Way { Quit, TabClose };
+    enum class Way { Quit, TabClose, Query, Refresh, Period };
+    const std::pair<Way, const char *> ways[] = {
+        {Way::Quit, "退出"}, {Way::TabClose, "tab"}, {Way::Query, "查 询"}, {Way::Refresh, "刷新"}, {Way::Period, "时间段"}};
     for (const QString &key : lists) {
-        for (const Way way : {Way::Quit, Way::TabClose}) {
-            SCOPED_TRACE((key + (way == Way::Quit ? QStringLiteral(" 退出") : QStringLiteral(" tab"))).toStdString());
+        for (const auto &[way, name] : ways) {
+            SCOPED_TRACE((key + QLatin1Char(' ') + QString::fromUtf8(name)).toStdString());
+            const bool readsAgain = way != Way::Quit && way != Way::TabClose;
+            const QString question = readsAgain ? kReadAgainQuestion : kQuestion;
             QPointer<core::TfrmRootReport> list = qobject_cast<core::TfrmRootReport *>(openCommand(key));
             ASSERT_TRUE(list);
+            if (way == Way::Period && list->bbtCC->isHidden()) {
+                core::CloseForm(list);  // a list without dates has no period menu
+                coretest::pumpEvents();
+                continue;
+            }
             const Typed typed = typeInto(list);
             ASSERT_FALSE(typed.field.isEmpty());
-            const auto close = [&] {
-                if (way == Way::Quit) {
+            const int rows = list->dtsReport.rowCount();
+            const auto press = [&, way = way] {
+                switch (way) {
+                case Way::Quit:
                     QTest::mouseClick(list->suitbQuit, Qt::LeftButton);
-                } else {
+                    break;
+                case Way::TabClose: {
                     auto *tabs = area->findChild<QTabBar *>();
                     ASSERT_NE(tabs, nullptr);
                     QWidget *button = tabs->tabButton(tabs->currentIndex(), QTabBar::RightSide);
                     ASSERT_NE(button, nullptr);
                     QTest::mouseClick(button, Qt::LeftButton);
+                    break;
+                }
+                case Way::Query:
+                case Way::Refresh:
+                case Way::Period: {
+                    // Into the first filter box, then Tab on to the button and Space; the period
+                    // menu that opens takes Down and Enter: 今 天.
+                    auto *filter = list->pnlSimpleQuery->findChild<QLineEdit *>();
+                    ASSERT_NE(filter, nullptr);
+                    QTest::mouseClick(filter, Qt::LeftButton);
+                    QTimer chooser;  // waits for the menu: it holds the keyboard in a loop of its own
+                    chooser.setInterval(15);
+                    QObject::connect(&chooser, &QTimer::timeout, [&chooser] {
+                        if (QWidget *menu = QApplication::activePopupWidget()) {
+                            chooser.stop();
+                            QTest::keyClick(menu, Qt::Key_Down);
+                            QTest::keyClick(menu, Qt::Key_Return);
+                        }
+                    });
+                    if (way == Way::Period)
+                        chooser.start();
+                    coretest::pressByKeys(way == Way::Query     ? static_cast<QAbstractButton *>(list->suiBtQuery)
+                                          : way == Way::Refresh ? list->bbtBB
+                                                                : list->bbtCC);
+                    break;
+                }
                 }
                 coretest::pumpEvents();
             };
 
-            // 否, which a scanner's Enter gives: the window and the typed value stay.
-            messages.clear();
-            messages.answers = {QMessageBox::No};
-            close();
-            ASSERT_EQ(messages.texts(), QStringList{kQuestion});
-            EXPECT_EQ(messages.last().defaultButton, QMessageBox::No);
-            EXPECT_EQ(messages.last().buttons, QMessageBox::Yes | QMessageBox::No);
+            // 否, which a scanner's Enter gives: the window, its rows and the typed value stay.
+            {
+                coretest::BoxesAnsweredByEnter boxes;
+                press();
+                ASSERT_EQ(boxes.texts, QStringList{question});
+            }
             ASSERT_TRUE(list) << "否 closed the window";
             EXPECT_TRUE(list->isVisible());
+            EXPECT_EQ(list->dtsReport.rowCount(), rows);
             EXPECT_TRUE(holds(list, typed));
 
-            // 是 drops it: the window goes, and opened again it shows no such value.
-            messages.clear();
-            messages.answers = {QMessageBox::Yes};
-            close();
-            EXPECT_EQ(messages.texts(), QStringList{kQuestion});
-            EXPECT_TRUE(!list || !list->isVisible()) << "是 kept the window";
+            // 是 drops it: the window goes, or shows the rows read again.
+            {
+                coretest::BoxesAnsweredYes boxes;
+                press();
+                EXPECT_EQ(boxes.texts, QStringList{question});
+            }
             coretest::pumpEvents();
-            messages.clear();
-            QPointer<core::TfrmRootReport> again = qobject_cast<core::TfrmRootReport *>(openCommand(key));
-            ASSERT_TRUE(again);
-            ASSERT_NE(again.data(), list.data());
-            if (again->dtsReport.isEmpty()) {
-                again->suiBtQuery->click();
-                coretest::pumpEvents();
+            if (readsAgain) {
+                ASSERT_TRUE(list) << "是 closed the window";
+                EXPECT_TRUE(list->isVisible());
+            } else {
+                EXPECT_TRUE(!list || !list->isVisible()) << "是 kept the window";
+            }
+
+            // The set's rows, read again in the window or in a new one, hold no such value; with
+            // nothing typed the door asks nothing.
+            QPointer<core::TfrmRootReport> again = list;
+            if (!readsAgain) {
+                again = qobject_cast<core::TfrmRootReport *>(openCommand(key));
+                ASSERT_TRUE(again);
+                ASSERT_NE(again.data(), list.data());
+                if (again->dtsReport.isEmpty()) {
+                    again->suiBtQuery->click();
+                    coretest::pumpEvents();
+                }
             }
             EXPECT_FALSE(holds(again, typed)) << "the dropped value was saved";
-            messages.clear();
+            if (readsAgain) {
+                coretest::BoxesAnsweredByEnter boxes;
+                press();
+                EXPECT_TRUE(boxes.texts.isEmpty()) << "asked with nothing typed: " << boxes.texts.join(QLatin1Char('|')).toStdString();
+                ASSERT_TRUE(again);
+            }
+            coretest::BoxesAnsweredByEnter boxes;
             QTest::mouseClick(again->suitbQuit, Qt::LeftButton);
             coretest::pumpEvents();
-            EXPECT_TRUE(messages.shown.isEmpty()) << "asked with nothing typed: " << messages.texts().join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(boxes.texts.isEmpty()) << "asked with nothing typed: " << boxes.texts.join(QLatin1Char('|')).toStdString();
             EXPECT_TRUE(!again || !again->isVisible());
         }
     }

@@ -39,6 +39,24 @@ protected:
         pumpEvents();
         return qobject_cast<retail::TfrmSetGoodsPrice *>(host->findMdiForm(QStringLiteral("frmSetGoodsPrice")));
     }
+    // A 会员价 typed into its cell as a person does: a click on the cell, F2, the text over the old
+    // one. The cell's editor stays open. Offscreen no window manager gives the keyboard back after
+    // a message box: the window is brought forward first, as a desktop does.
+    void typePrice(retail::TfrmSetGoodsPrice *w, int row, const QString &text)
+    {
+        w->window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w->window(), tavro::test::kXWaitMs));
+        QTableView *view = w->dbgReport->view();
+        const QModelIndex cell = view->model()->index(row, w->dbgReport->columnIndex(QStringLiteral("MemberPrice")));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+        pumpEvents();
+        QTest::keyClick(view, Qt::Key_F2);
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        coretest::typeText(editor, text);
+        pumpEvents();
+    }
     QString prices()
     {
         QStringList out;
@@ -123,21 +141,10 @@ TEST_P(GoodsPriceTest, ClosingWithUnsavedPricesAsksFirst)
         area->setTabsClosable(true);
         QPointer<retail::TfrmSetGoodsPrice> w = open();
         ASSERT_TRUE(w);
-        w->window()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w->window(), tavro::test::kXWaitMs));
-        QTableView *view = w->dbgReport->view();
         // Two 会员价 typed; the second is still in its cell editor when the window is closed.
-        for (const int row : {0, 2}) {
-            const QModelIndex cell = view->model()->index(row, w->dbgReport->columnIndex(QStringLiteral("MemberPrice")));
-            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
-            pumpEvents();
-            QTest::keyClick(view, Qt::Key_F2);
-            auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-            ASSERT_NE(editor, nullptr);
-            QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-            coretest::typeText(editor, row == 0 ? QStringLiteral("85") : QStringLiteral("26"));
-            pumpEvents();
-        }
+        typePrice(w, 0, QStringLiteral("85"));
+        typePrice(w, 2, QStringLiteral("26"));
+        ASSERT_FALSE(HasFatalFailure());
         const auto close = [&] {
             switch (way) {
             case Way::QuitButton:
@@ -187,6 +194,57 @@ TEST_P(GoodsPriceTest, ClosingWithUnsavedPricesAsksFirst)
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(!w || !w->isVisible());
     EXPECT_EQ(prices(), QStringLiteral("SP01:100/90#4 SP02:10/8#8 SP03:30/28#2"));
+}
+
+// The list is narrowed between edits, as it is worked: 查 询 over typed prices asks first. 否,
+// which Enter gives, keeps the rows and the typed prices, and 保 存 then writes them; 是 reads the
+// narrowed rows and writes nothing.
+TEST_P(GoodsPriceTest, NarrowingOverTypedPricesAsksAndNoKeepsThemForTheSave)
+{
+    grantAll("frmSetGoodsPrice");
+    const QString question = QStringLiteral("数据没有保存，确实要重新查询吗？");
+    QPointer<retail::TfrmSetGoodsPrice> w = open();
+    ASSERT_TRUE(w);
+    auto *code = w->findChild<QLineEdit *>(QStringLiteral("edtGoodsCode"));
+    ASSERT_NE(code, nullptr);
+    const auto pressFromTheCodeBox = [&](QAbstractButton *button) {
+        QTest::mouseClick(code, Qt::LeftButton);
+        coretest::pressByKeys(button);
+        pumpEvents();
+    };
+    typePrice(w, 0, QStringLiteral("85"));
+    typePrice(w, 1, QStringLiteral("6"));
+    ASSERT_FALSE(HasFatalFailure());
+    coretest::keysInto(code, QStringLiteral("SP03"));
+    {
+        coretest::BoxesAnsweredByEnter boxes;
+        pressFromTheCodeBox(w->suiBtQuery);
+        EXPECT_EQ(boxes.texts, QStringList{question});
+    }
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w->dtsReport.rowCount(), 3);
+    EXPECT_EQ(w->dtsReport.value(0, QStringLiteral("MemberPrice")).toDouble(), 85);
+    EXPECT_EQ(w->dtsReport.value(1, QStringLiteral("MemberPrice")).toDouble(), 6);
+    EXPECT_EQ(code->text(), QStringLiteral("SP03"));
+    {
+        coretest::BoxesAnsweredByEnter boxes;
+        pressFromTheCodeBox(w->suitbSave);
+        EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("保存成功！")});
+    }
+    const QString saved = QStringLiteral("SP01:100/85#8 SP02:10/6#9 SP03:30/28#2");
+    EXPECT_EQ(prices(), saved);
+
+    typePrice(w, 0, QStringLiteral("70"));
+    ASSERT_FALSE(HasFatalFailure());
+    {
+        coretest::BoxesAnsweredYes boxes;
+        pressFromTheCodeBox(w->suiBtQuery);
+        EXPECT_EQ(boxes.texts, QStringList{question});
+    }
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w->dtsReport.rowCount(), 1);
+    EXPECT_EQ(w->dtsReport.value(0, QStringLiteral("GoodsCode")).toString(), QStringLiteral("SP03"));
+    EXPECT_EQ(prices(), saved);
 }
 
 TAVRO_INSTANTIATE_ENGINES(GoodsPriceTest);

@@ -452,6 +452,16 @@ void TfrmRoot::AgreeToClose()
     m_closeAgreed = true;
 }
 
+bool TfrmRoot::ConfirmReadAgain()
+{
+    if (!EndCellEdits(this))
+        return false;
+    // What closing would lose, a new reading loses too.
+    if (OpNoViewRight || UnsavedQuestion().isEmpty())
+        return true;
+    return AskBeforeLosing(QStringLiteral("数据没有保存，确实要重新查询吗？"), QStringLiteral("提示"), QMessageBox::Information);
+}
+
 // ---- rights gate
 
 void TfrmRoot::setManagedActions(bool granted)

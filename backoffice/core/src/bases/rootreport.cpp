@@ -241,6 +241,15 @@ template <class Fn> void TfrmRootReport::guarded(Fn &&fn)
     RunGuarded(std::forward<Fn>(fn));
 }
 
+// The operator's command reads the rows again, which drops what was typed into them: asked first.
+template <class Fn> void TfrmRootReport::readAgain(Fn &&fn)
+{
+    guarded([&] {
+        if (ConfirmReadAgain())
+            fn();
+    });
+}
+
 void TfrmRootReport::createComponents()
 {
     resize(900, 560);
@@ -347,12 +356,12 @@ void TfrmRootReport::createComponents()
     layout->addWidget(pnlFooter, 1);
 
     // Commands.
-    connect(query, &QPushButton::clicked, this, [this] { guarded([this] { suiBtQueryClick(); }); });
+    connect(query, &QPushButton::clicked, this, [this] { readAgain([this] { suiBtQueryClick(); }); });
     connect(N8, &QAction::triggered, this, [this] { guarded([this] { N8Click(); }); });
     connect(N9, &QAction::triggered, this, [this] { guarded([this] { N9Click(); }); });
     connect(suitbAdd, &QToolButton::clicked, this, [this] { guarded([this] { suitbAddClick(); }); });
     connect(bbtAA, &QToolButton::clicked, this, [this] { bbtAAClick(); });
-    connect(bbtBB, &QToolButton::clicked, this, [this] { guarded([this] { bbtBBClick(); }); });
+    connect(bbtBB, &QToolButton::clicked, this, [this] { readAgain([this] { bbtBBClick(); }); });
     const struct {
         QAction *item = nullptr;
         const char *explain = nullptr;
@@ -367,7 +376,7 @@ void TfrmRootReport::createComponents()
         const QString text = QString::fromUtf8(r.explain);
         const int kind = r.kind, offset = r.offset;
         connect(r.item, &QAction::triggered, this, [this, text, kind, offset] {
-            guarded([&] {
+            readAgain([&] {
                 const QDateTime now = GetServerTime();
                 QDate begin, end;
                 switch (kind) {
@@ -881,6 +890,9 @@ void TfrmRootReport::RequeryWithAdvancedCondition()
 
 void TfrmRootReport::N9Click()
 {
+    // Asked before the panel goes, so that 否 leaves the window as it was.
+    if (!ConfirmReadAgain())
+        return;
     suitbAdd->setText(QStringLiteral("高级查询"));
     pnlSimpleQuery->hide();
     ClearInputControls();
@@ -896,13 +908,10 @@ void TfrmRootReport::N8Click()
 
 void TfrmRootReport::suitbAddClick()
 {
-    if (suitbAdd->text() == QStringLiteral("高级查询")) {
-        pnlSimpleQuery->hide();
-        ClearInputControls();
-        RequeryWithAdvancedCondition();
-    } else {
+    if (suitbAdd->text() == QStringLiteral("高级查询"))
+        N9Click();
+    else
         N8Click();
-    }
 }
 
 void TfrmRootReport::bbtAAClick()

@@ -37,7 +37,6 @@ int CompleteWarnQty(Connection &conn)
 #include "tavro/widgets/formparts.h"
 #include "tavro/widgets/messages.h"
 
-#include <QAbstractButton>
 #include <QToolButton>
 
 namespace tavro::masterdata {
@@ -57,8 +56,6 @@ TfrmSetWarn::TfrmSetWarn(const core::FormCreateArgs &args) : TfrmRootReport(args
     // The base's document button serves as "保存" here; its drill-down does nothing in this window.
     tbCSave = UseSaveButton(tbC, bSave, QStringLiteral("保存"));
     OnAction(bSave, this, [this] { tbCClick(); });
-    // After the report's own query: complete the table and show the rows it gained.
-    connect(suiBtQuery, &QAbstractButton::clicked, this, [this] { RunGuarded([this] { QueryAndComplete(); }); });
 }
 
 void TfrmSetWarn::IniForm()
@@ -68,12 +65,11 @@ void TfrmSetWarn::IniForm()
     tbC->setVisible(true);
 }
 
-void TfrmSetWarn::QueryAndComplete()
+void TfrmSetWarn::suiBtQueryClick()
 {
-    if (ReportSQL().isEmpty())
-        return;
-    CompleteWarnQty(core::DMFM().PADOConnetion1);
-    bbtBBClick();
+    if (!ReportSQL().isEmpty())
+        CompleteWarnQty(core::DMFM().PADOConnetion1);
+    TfrmRootReport::suiBtQueryClick();
 }
 
 void TfrmSetWarn::tbCClick()

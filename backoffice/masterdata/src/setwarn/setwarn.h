@@ -23,8 +23,8 @@ public:
 
     QToolButton *tbCSave = nullptr;  // the base's tbC, captioned "保存"
 
-    // "查 询": the report's query, then the table completed and the rows shown again.
-    void QueryAndComplete();
+    // "查 询": the table completed first, so that the rows read include the variants it gained.
+    void suiBtQueryClick() override;
     // "保存": the changed limits written back in one batch; "保存成功！" or "保存失败！".
     void tbCClick();
 

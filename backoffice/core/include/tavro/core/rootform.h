@@ -227,6 +227,12 @@ public:
     // through without asking again.
     void AgreeToClose();
 
+    // ---- reading the data again with unsaved work (a list's 查 询, 刷新, period and advanced query)
+    // Ends the open cell edit and, where closing would ask (UnsavedQuestion), asks whether to read
+    // again and so drop that work, 否 preselected: 否 keeps the form's data as it is. True when the
+    // form may read again; the new reading is what drops the work.
+    bool ConfirmReadAgain();
+
     static const QString NoRightMessage;
 
     // Set while the window is closed to make way for a new one of its kind (a kind kept in one

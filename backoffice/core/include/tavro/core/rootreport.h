@@ -226,7 +226,8 @@ public:
     // One XTFilterTemp row per filled box of pnlSimpleQuery, in the panel's order.
     void BuildFilterRows(Dataset &rows);
     // "查 询": the panel's condition into "%s" (a report with its own parameterised query
-    // overrides it).
+    // overrides it). The button asks ConfirmReadAgain before it runs it, as 刷新 and the period
+    // menu do before theirs, so an override needs no question of its own.
     virtual void suiBtQueryClick();
     void ReportClientButtonClick(QObject *sender);
     // Runs the picker of a code and fills every edit of that code (emptied when nothing picked).
@@ -258,7 +259,8 @@ public:
     virtual void dbgReportSortMarkingChanged();
     void NEdtColumnClick();
     void N10Click();
-    // The query-mode commands and the explanation toggle.
+    // The query-mode commands and the explanation toggle; the advanced query (N9) asks
+    // ConfirmReadAgain first.
     void N8Click();
     void N9Click();
     void suitbAddClick();
@@ -283,7 +285,8 @@ public:
     static const QStringList &DocumentTypeCaptions();
 
     // A list with its own save asks, as document windows do, before closing drops values typed
-    // into its grid and not yet saved (退出, the tab's close, the program's close).
+    // into its grid and not yet saved (退出, the tab's close, the program's close), and before a
+    // new reading drops them (ConfirmReadAgain).
     QString UnsavedQuestion() const override;
     // The list's own save command (UseSaveButton); nullptr for a list without one.
     QToolButton *SaveButton() const;
@@ -339,6 +342,7 @@ private:
     void wirePickers();
     void applyMasking();
     template <class Fn> void guarded(Fn &&fn);
+    template <class Fn> void readAgain(Fn &&fn);
 
     QString m_condition;
     Dataset m_printCopy;
