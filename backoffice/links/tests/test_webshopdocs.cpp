@@ -473,9 +473,10 @@ TEST_P(WebShopDocuments, ADocumentIsEnteredAndSavedInEachWindow)
 }
 
 // The totals open on this month: the order total lists WS1001 alone with its lines' figures; its
-// row opens the detail limited to that order under the total's period and client, whose row opens
-// the order. The delivery reports hide cost from an operator without the cost right and ask for a
-// store (their detail for a goods code too); the order reports do neither.
+// row opens the detail limited to that order under the total's period and client, naming all three
+// in its conditions, whose row opens the order. The delivery reports hide cost from an operator
+// without the cost right and ask for a store (their detail for a goods code too); the order
+// reports do neither.
 TEST_P(WebShopDocuments, ReportsTotalDrillDownAndMaskCost)
 {
     struct Case {
@@ -506,7 +507,8 @@ TEST_P(WebShopDocuments, ReportsTotalDrillDownAndMaskCost)
         EXPECT_DOUBLE_EQ(detail->dbgReport->footerValue(QStringLiteral("SAleAmount")).toDouble(), 240);
         EXPECT_EQ(detail->findChild<QLineEdit *>(QStringLiteral("suiEdtClient"))->text(), QStringLiteral("南城服饰"));
         EXPECT_EQ(detail->dtBeginDate->date(), total->dtBeginDate->date());
-        EXPECT_EQ(detail->lblExplain->text(), total->lblExplain->text());
+        // The detail's conditions are the total's and the order it was opened for.
+        EXPECT_EQ(detail->lblExplain->text(), total->lblExplain->text() + QStringLiteral("并且【单据编号 等于 %1】 ").arg(QLatin1String(c.number)));
         for (const char *price : {"CKAmount", "CKPrice"})
             EXPECT_EQ(formatOf(*detail, price) == QStringLiteral("******"), c.delivery) << price;
         // Only the delivery reports ask for a store, and their detail for a goods code.
