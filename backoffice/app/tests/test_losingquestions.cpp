@@ -13,6 +13,7 @@
 #include "tavro/core/loginstate.h"
 #include "tavro/core/typetree.h"
 #include "tavro/widgets/datagrid.h"
+#include "tavro/core/reportdesign.h"
 #include "tavro/core/rootreport.h"
 #include "tavro/core/useaccount.h"
 #include "tavro/documentforms/rootorder.h"
@@ -417,15 +418,12 @@ TEST_P(QuestionsThatLoseWork, EachOffersNoAsItsDefault)
                           if (a->text() == QStringLiteral("报表设计器"))
                               designer = a;
                       ASSERT_TRUE(designer && designer->isEnabled());
-                      core::ScopedModalRunner manager([](QWidget *m) {
-                          m->show();
-                          pumpEvents();
-                          auto *grid = m->findChild<DataGrid *>(QStringLiteral("dbgRpt"));
-                          EXPECT_TRUE(grid && grid->dataset() && grid->dataset()->locate(QStringLiteral("ReportName"), QStringLiteral("我的样式")));
-                          click(m, "suitbDeleteOrder");
-                          return 0;
-                      });
-                      designer->trigger();
+                      EXPECT_TRUE(coretest::workModal<core::TfrmReportDesign>([designer] { designer->trigger(); },
+                                                                               [](core::TfrmReportDesign &m) {
+                                                                                   EXPECT_TRUE(m.dbgRpt->dataset() && m.dbgRpt->dataset()->locate(QStringLiteral("ReportName"), QStringLiteral("我的样式")));
+                                                                                   coretest::pressByKeys(m.suitbDeleteOrder);
+                                                                                   coretest::pressByKeys(m.suitbQuit);
+                                                                               }));
                       pumpEvents();
                   }),
          [&] { return count("SELECT COUNT(*) FROM XTReport WHERE ReportName='我的样式'") == 1; }},

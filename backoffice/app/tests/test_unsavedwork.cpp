@@ -257,7 +257,7 @@ TEST_P(UnsavedWork, EveryListWithItsOwnSaveAsksBeforeClosingOrReadingAgainDropsT
                 ASSERT_TRUE(again);
                 ASSERT_NE(again.data(), list.data());
                 if (again->dtsReport.isEmpty()) {
-                    again->suiBtQuery->click();
+                    coretest::pressByKeys(again->suiBtQuery);
                     coretest::pumpEvents();
                 }
             }

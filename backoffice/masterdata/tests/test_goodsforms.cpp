@@ -202,37 +202,33 @@ TEST_P(GoodsFormsTest, OtherPricesPageNamesEverySalePriceLevel)
         SCOPED_TRACE(c.priceSource);
         core::Login().AccSGetPriceType = c.priceSource;
         QStringList shown;
-        bool opened = false;
-        core::ScopedModalRunner runner([&](QWidget *form) {
-            auto *editor = qobject_cast<core::TfrmRootSet *>(form);
-            if (!editor)
-                return 0;
-            opened = true;
-            form->show();
-            coretest::pumpEvents();
-            auto *pages = form->findChild<QTabWidget *>(QStringLiteral("pgcGoods"));
-            EXPECT_NE(pages, nullptr);
-            // Tab to the page titles, then Right until the page shows.
-            if (pages && coretest::tabTo(pages->tabBar()))
-                for (int i = 0; i < pages->count() && pages->tabText(pages->currentIndex()) != QStringLiteral("其它价格"); ++i) {
-                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
-                    coretest::pumpEvents();
+        const bool opened = coretest::workModal<core::TfrmRootSet>(
+            [&] {
+                list->window()->activateWindow();
+                EXPECT_TRUE(QTest::qWaitForWindowActive(list->window()));
+                list->setFocus();
+                QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+            },
+            [&](core::TfrmRootSet &form) {
+                auto *pages = form.findChild<QTabWidget *>(QStringLiteral("pgcGoods"));
+                EXPECT_NE(pages, nullptr);
+                // Tab to the page titles, then Right until the page shows.
+                if (pages && coretest::tabTo(pages->tabBar()))
+                    for (int i = 0; i < pages->count() && pages->tabText(pages->currentIndex()) != QStringLiteral("其它价格"); ++i) {
+                        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+                        coretest::pumpEvents();
+                    }
+                EXPECT_EQ(pages ? pages->tabText(pages->currentIndex()) : QString(), QStringLiteral("其它价格"));
+                for (int level = 1; level <= 4; ++level) {
+                    auto *box = form.findChild<QLineEdit *>(QStringLiteral("suidbSPriceLevel%1").arg(level));
+                    auto *layout = box ? qobject_cast<QFormLayout *>(box->parentWidget()->layout()) : nullptr;
+                    auto *label = layout ? qobject_cast<QLabel *>(layout->labelForField(box)) : nullptr;
+                    shown << (label && label->isVisible() ? label->text() : QString());
                 }
-            EXPECT_EQ(pages ? pages->tabText(pages->currentIndex()) : QString(), QStringLiteral("其它价格"));
-            for (int level = 1; level <= 4; ++level) {
-                auto *box = form->findChild<QLineEdit *>(QStringLiteral("suidbSPriceLevel%1").arg(level));
-                auto *layout = box ? qobject_cast<QFormLayout *>(box->parentWidget()->layout()) : nullptr;
-                auto *label = layout ? qobject_cast<QLabel *>(layout->labelForField(box)) : nullptr;
-                shown << (label && label->isVisible() ? label->text() : QString());
-            }
-            editor->suibtCancelClick();
-            form->hide();
-            return 0;
-        });
-        list->window()->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(list->window()));
-        list->setFocus();
-        QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+                // 取消[Esc]
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                coretest::pumpEvents();
+            });
         EXPECT_TRUE(opened) << messages.texts().join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(shown, c.captions);
     }

@@ -432,18 +432,23 @@ QString TfrmRoot::UnsavedQuestion() const
 
 void TfrmRoot::DropUnsavedWork() {}
 
-bool TfrmRoot::ConfirmClose(const std::function<void()> &beforeAsking)
+bool TfrmRoot::askBeforeDroppingUnsaved(const QString &asked, const std::function<void()> &beforeAsking)
 {
     // A refused cell text keeps the form, as it stops every other action.
     if (!EndCellEdits(this))
         return false;
     // The rights gate's own closing has loaded nothing to lose.
-    const QString question = OpNoViewRight ? QString() : UnsavedQuestion();
-    if (question.isEmpty())
+    const QString unsaved = OpNoViewRight ? QString() : UnsavedQuestion();
+    if (unsaved.isEmpty())
         return true;
     if (beforeAsking)
         beforeAsking();
-    return AskBeforeLosing(question, QStringLiteral("提示"), QMessageBox::Information);
+    return AskBeforeLosing(asked.isEmpty() ? unsaved : asked, QStringLiteral("提示"), QMessageBox::Information);
+}
+
+bool TfrmRoot::ConfirmClose(const std::function<void()> &beforeAsking)
+{
+    return askBeforeDroppingUnsaved(QString(), beforeAsking);
 }
 
 void TfrmRoot::AgreeToClose()
@@ -454,12 +459,8 @@ void TfrmRoot::AgreeToClose()
 
 bool TfrmRoot::ConfirmReadAgain()
 {
-    if (!EndCellEdits(this))
-        return false;
     // What closing would lose, a new reading loses too.
-    if (OpNoViewRight || UnsavedQuestion().isEmpty())
-        return true;
-    return AskBeforeLosing(QStringLiteral("数据没有保存，确实要重新查询吗？"), QStringLiteral("提示"), QMessageBox::Information);
+    return askBeforeDroppingUnsaved(QStringLiteral("数据没有保存，确实要重新查询吗？"), {});
 }
 
 // ---- rights gate

@@ -294,6 +294,9 @@ protected:
     QString strDCSTableName;
 
 private:
+    // Ends the open cell edit and, where the form holds unsaved work, asks asked (the unsaved-work
+    // question when empty), 否 preselected; true when the work may go.
+    bool askBeforeDroppingUnsaved(const QString &asked, const std::function<void()> &beforeAsking);
     void createComponents();
     void ensureCreated();
     void setManagedActions(bool granted);
