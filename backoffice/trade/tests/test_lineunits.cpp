@@ -1,5 +1,5 @@
-// A goods line changed to another unit of its goods, typed into the purchase and the sales order
-// windows opened by menu command as a plain operator, on both engines.
+// A goods line changed to another unit of its goods, typed into the purchase and sales order,
+// receipt and delivery windows opened by menu command as a plain operator, on both engines.
 #include "documentwindowfixture.h"
 
 #include "tavro/documentforms/csentry.h"
