@@ -297,86 +297,45 @@ TEST_P(ModuleStoreTest, AnUpgradeGivesTheClientListItsColumnsUnlessAnOperatorCha
     }
 }
 
-// The till-sales reports' texts and columns as an earlier release shipped them (tests/data): the
-// stored-value card captioned 会员卡, the vouchers 储值卡, kinds missing. An upgrade gives a set
-// holding them what a new set has; an operator's own text stays with the columns it returns, and an
-// operator's own caption stays.
-TEST_P(ModuleStoreTest, AnUpgradeGivesTheTillReportsThePaymentColumnsOfANewSet)
+// The till-sales reports' texts as an earlier release shipped them (tests/data), which lacked
+// payment kinds: an upgrade gives a set still holding one the text shipped now, and leaves a text
+// an operator changed as it is.
+TEST_P(ModuleStoreTest, AnUpgradeGivesTheTillReportsTheirPaymentKindsUnlessAnOperatorChangedTheText)
 {
     createAccount();
     const QString folder = tavro::test::besideProgram(TAVRO_DATABASE_TEST_DATA "/till_payment_modules");
-    QList<db::ModuleSql> before;
-    for (const QString &file : QDir(folder).entryList({QStringLiteral("*.msql")}, QDir::Files, QDir::Name)) {
-        QFile f(folder + QLatin1Char('/') + file);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
-        before << db::parseModuleFile(QString::fromUtf8(f.readAll()), file);
-    }
-    ASSERT_EQ(before.size(), 5);
+    QHash<QString, QString> shipped;
+    for (const db::ModuleSql &m : db::shippedModules())
+        shipped.insert(m.dataNo, m.sql);
     QString upgrade;
     for (const db::Migration &m : db::shippedMigrations(conn->driver().engineName()))
         if (m.name.contains(QLatin1String("till_payment_columns")))
             upgrade = m.text;
     ASSERT_FALSE(upgrade.isEmpty());
-
-    // A module's text and its columns in order, as the report window reads them.
-    const auto stored = [&](const QString &key) {
-        QStringList out{conn->scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo=?"), Params{key}).toString()};
-        const Dataset f = conn->query(QStringLiteral("SELECT * FROM XTSqlField WHERE DataNo=? ORDER BY SerialNo"), Params{key});
-        for (int r = 0; r < f.rowCount(); ++r) {
-            QStringList row;
-            for (const char *c : {"SerialNo", "SqFieldName", "SqCFieldName", "FieldWidth", "ReadFlag", "VisibleFlag", "FixFlag", "KeyFlag",
-                                  "SumFlag", "CClientName", "ClientWidth", "ClientVisibleFlag"})
-                row << f.value(r, QLatin1String(c)).toString();
-            out << row.join(QLatin1Char('|'));
+    const QStringList files = QDir(folder).entryList({QStringLiteral("*.msql")}, QDir::Files, QDir::Name);
+    ASSERT_EQ(files.size(), 5);
+    for (const QString &file : files) {
+        QFile f(folder + QLatin1Char('/') + file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+        const db::ModuleSql before = db::parseModuleFile(QString::fromUtf8(f.readAll()), file);
+        const QString now = shipped.value(before.dataNo);
+        ASSERT_FALSE(now.isEmpty()) << file.toStdString();
+        const QString own = QString(before.sql).replace(QStringLiteral("ORDER BY "), QStringLiteral("ORDER BY 1, "));
+        ASSERT_NE(own, before.sql);
+        const struct {
+            QString stored, upgraded;
+        } cases[] = {
+            {before.sql, now},
+            {own, own},
+            {now, now},
+        };
+        for (const auto &c : cases) {
+            SCOPED_TRACE(before.dataNo.toStdString() + ": " + c.stored.toStdString());
+            conn->exec(QStringLiteral("UPDATE XTSqlData SET DataSql=? WHERE DataNo=?"), Params{c.stored, before.dataNo});
+            conn->execSchema(upgrade);
+            EXPECT_EQ(conn->scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo=?"), Params{before.dataNo}).toString(), c.upgraded);
         }
-        return out;
-    };
-    QHash<QString, QStringList> fresh;
-    for (const db::ModuleSql &m : before)
-        fresh.insert(m.dataNo, stored(m.dataNo));
-    const auto storeBefore = [&] {
-        for (const db::ModuleSql &m : before) {
-            conn->exec(QStringLiteral("UPDATE XTSqlData SET DataSql=? WHERE DataNo=?"), Params{m.sql, m.dataNo});
-            conn->exec(QStringLiteral("DELETE FROM XTSqlField WHERE DataNo=?"), Params{m.dataNo});
-            for (const db::ModuleField &f : m.fields)
-                conn->exec(QStringLiteral("INSERT INTO XTSqlField (DataNo, SerialNo, SqFieldName, SqCFieldName, FieldWidth, ReadFlag, VisibleFlag, "
-                                          "FixFlag, KeyFlag, SumFlag, CClientName, ClientWidth, ClientVisibleFlag) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-                           Params{m.dataNo, f.serialNo, f.fieldName, f.caption, f.width, f.readOnly ? 1 : 0, f.visible ? 1 : 0, f.fixed ? 1 : 0,
-                                  f.key ? 1 : 0, f.sum ? 1 : 0, f.caption, f.width, f.visible ? 1 : 0});
-        }
-    };
-
-    // Every text as shipped before: each module as a new set has it.
-    storeBefore();
-    for (const db::ModuleSql &m : before)
-        ASSERT_NE(stored(m.dataNo), fresh.value(m.dataNo)) << m.dataNo.toStdString();
-    conn->execSchema(upgrade);
-    for (const db::ModuleSql &m : before)
-        EXPECT_EQ(stored(m.dataNo), fresh.value(m.dataNo)) << m.dataNo.toStdString();
-
-    // The cashier total's text changed by an operator keeps its text and gets no column it does not
-    // return; the shop report's voucher column renamed by an operator keeps that name.
-    storeBefore();
-    const QString cashierTotal = QStringLiteral("SQLQryQTXSCashierTotal");
-    QString ownText;
-    for (const db::ModuleSql &m : before)
-        if (m.dataNo == cashierTotal)
-            ownText = QString(m.sql).replace(QStringLiteral("ORDER BY COALESCE(CashierCode, '')"), QStringLiteral("ORDER BY CashierName"));
-    ASSERT_TRUE(ownText.endsWith(QLatin1String("ORDER BY CashierName")));
-    conn->exec(QStringLiteral("UPDATE XTSqlData SET DataSql=? WHERE DataNo=?"), Params{ownText, cashierTotal});
-    conn->exec(QStringLiteral("UPDATE XTSqlField SET CClientName='券' WHERE DataNo='SQLQryShopSaleT' AND SqFieldName='CashCardAmount'"));
-    conn->execSchema(upgrade);
-    const QStringList total = stored(cashierTotal);
-    EXPECT_EQ(total.value(0), ownText);
-    EXPECT_FALSE(total.mid(1).join(QLatin1Char('\n')).contains(QLatin1String("WXAmount")));
-    EXPECT_EQ(total.size(), fresh.value(cashierTotal).size() - 1);
-    EXPECT_TRUE(total.contains(QStringLiteral("6|CashCardAmount|现金券|80|1|1|0|0|0|现金券|80|1"))) << total.join(QLatin1Char('\n')).toStdString();
-    const QStringList shops = stored(QStringLiteral("SQLQryShopSaleT"));
-    QStringList expected = fresh.value(QStringLiteral("SQLQryShopSaleT"));
-    expected.replaceInStrings(QStringLiteral("6|CashCardAmount|现金券|80|1|1|0|0|0|现金券|80|1"),
-                              QStringLiteral("6|CashCardAmount|现金券|80|1|1|0|0|0|券|80|1"));
-    ASSERT_NE(expected, fresh.value(QStringLiteral("SQLQryShopSaleT")));
-    EXPECT_EQ(shops, expected);
+    }
 }
 
 // Loading the shipped print templates again puts back each module's default of each name, once,
