@@ -2,6 +2,7 @@
 // search by category, columns built from a text, save resetting users' column settings, delete.
 #include "coretestsupport.h"
 #include "mainwindowfixture.h"
+#include "typing.h"
 
 #include "tavro/core/formregistry.h"
 #include "tavro/core/loginstate.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 using namespace tavro;
 using coretest::pumpEvents;
@@ -204,10 +206,24 @@ TEST_P(SqlMade, AClosingNoteIsKeptAndATextItsUsersCannotWrapIsRefused)
             pumpEvents();
             return messages.texts();
         };
+        // The ending typed after the text, then 保 存; the offer to build the columns is declined.
         for (const char *ending : {"\n-- 2026-12-17 14:30 改：加条码", ";", ";\n-- 2026-12-17 14:30 改：加条码\n", "\n/* 改：加条码 */"}) {
-            const QString text = shipped + QString::fromUtf8(ending);
-            EXPECT_EQ(save(text), QStringList{}) << ending;
-            EXPECT_EQ(stored(), text) << ending;
+            sql->setPlainText(shipped);
+            sql->setFocus();
+            pumpEvents();
+            QTest::keyClick(sql, Qt::Key_End, Qt::ControlModifier);
+            const QStringList lines = QString::fromUtf8(ending).split(QLatin1Char('\n'));
+            for (qsizetype l = 0; l < lines.size(); ++l) {
+                if (l > 0)
+                    QTest::keyClick(sql, Qt::Key_Return);
+                coretest::typeText(sql, lines.at(l));
+            }
+            messages.clear();
+            messages.answers << QMessageBox::No;
+            QTest::mouseClick(child<QPushButton>(form, "suiButton4"), Qt::LeftButton);
+            pumpEvents();
+            EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("是否自动生成明细？")}) << ending;
+            EXPECT_EQ(stored(), shipped + QString::fromUtf8(ending)) << ending;
         }
         const QString before = stored();
         EXPECT_EQ(save(QStringLiteral("SELECT a.GoodsCode, a.GoodsName FROM JBGoods a WHERE %s -- 不要GoodsNo")),
