@@ -285,11 +285,11 @@ QString rowBounded(const QString &text, qint64 limitBytes, int recordShift = 0)
     // of records doubling its quotes: a row whose text could pass the limit is refused unsent.
     const QString records = recordShift > 0 ? QStringLiteral("(pg_catalog.pg_column_size(q.*)::bigint << %1) > %2 OR ").arg(recordShift).arg(limitBytes)
                                             : QString();
-    return QStringLiteral("SELECT q.* FROM (SELECT * FROM (\n") + sql::withoutTrailingSemicolons(text, sql::Dialect::PostgreSQL)
-        + QStringLiteral("\n) i OFFSET 0) q WHERE CAST(CASE WHEN %4pg_catalog.pg_column_size(q.*) > tavro_guard.row_limit(%2) "
+    return sql::enclose(QStringLiteral("SELECT q.* FROM (SELECT * FROM (\n"), text, QStringLiteral(") i OFFSET 0) q WHERE CAST(CASE WHEN %4pg_catalog.pg_column_size(q.*) > tavro_guard.row_limit(%2) "
                          "AND (pg_catalog.pg_column_size(q.*) > %1 OR (pg_catalog.pg_column_size(q.*) <= 4194304 "
                          "AND pg_catalog.octet_length(CAST(q.* AS text)) > %1)) THEN '%3' END AS integer) IS NULL")
-              .arg(QString::number(limitBytes), QString::number(limitBytes / 256), kRowOverLimit, records);
+              .arg(QString::number(limitBytes), QString::number(limitBytes / 256), kRowOverLimit, records),
+        sql::Dialect::PostgreSQL);
 }
 
 // Whether a described column holds records: anonymous ones, their arrays, or a type of the set
@@ -311,7 +311,8 @@ bool holdsRecords(const PGresult *description)
 // the read fails rather than find the engine's own.
 QByteArray narrowed(const QString &text)
 {
-    return (QStringLiteral("SELECT * FROM (\n") + sql::withoutTrailingSemicolons(text, sql::Dialect::PostgreSQL) + QStringLiteral("\n) i WHERE tavro_guard.row_limit(0) IS NOT NULL"))
+    return sql::enclose(QStringLiteral("SELECT * FROM (\n"), text, QStringLiteral(") i WHERE tavro_guard.row_limit(0) IS NOT NULL"),
+                        sql::Dialect::PostgreSQL)
         .toUtf8();
 }
 

@@ -188,9 +188,9 @@ qsizetype closedBy(QStringView s, qsizetype i, QChar q, bool doubled, bool backs
     return n;
 }
 
-// Where the comment "/*" opening at i ends: past its "*/", or at the text's end. Comments nest on
-// the server and not in the embedded engine.
-qsizetype blockCommentEnd(QStringView s, qsizetype i, Dialect dialect)
+// Where the comment "/*" opening at i ends: past its "*/", or at the text's end (closed then
+// false). Comments nest on the server and not in the embedded engine.
+qsizetype blockCommentEnd(QStringView s, qsizetype i, Dialect dialect, bool *closed = nullptr)
 {
     const qsizetype n = s.size();
     int depth = 0;
@@ -200,8 +200,11 @@ qsizetype blockCommentEnd(QStringView s, qsizetype i, Dialect dialect)
             i += 2;
         } else if (i + 1 < n && s.at(i) == QLatin1Char('*') && s.at(i + 1) == QLatin1Char('/')) {
             i += 2;
-            if (--depth == 0 || dialect == Dialect::SQLite)
+            if (--depth == 0 || dialect == Dialect::SQLite) {
+                if (closed)
+                    *closed = true;
                 break;
+            }
         } else {
             ++i;
         }
@@ -460,14 +463,54 @@ QString qtPreparedText(const QString &text, Dialect dialect)
     return out;
 }
 
-QString withoutTrailingSemicolons(const QString &text, Dialect dialect)
+QString enclose(const QString &before, const QString &text, const QString &after, Dialect dialect)
 {
+    const QList<Token> read = tokens(text, dialect);
     qsizetype end = 0;
-    for (const Token &t : tokens(text, dialect)) {
+    for (const Token &t : read) {
         if (t.kind != Token::Blank && t.kind != Token::Comment && !isSemicolon(text, t))
             end = t.end;
     }
-    return text.left(end);
+    // The server refuses a comment left open; what is added after it stays inside it, so that
+    // the text fails as it does alone rather than run without its end.
+    if (!read.isEmpty() && dialect == Dialect::PostgreSQL) {
+        const Token &last = read.constLast();
+        bool closed = false;
+        if (last.kind == Token::Comment && text.at(last.start) == QLatin1Char('/')) {
+            blockCommentEnd(text, last.start, dialect, &closed);
+            if (!closed)
+                end = text.size();
+        }
+    }
+    QString out;
+    out.reserve(before.size() + end + after.size() + 1);
+    out += before;
+    out += QStringView(text).left(end);
+    if (!after.isEmpty()) {
+        out += QLatin1Char('\n');
+        out += after;
+    }
+    return out;
+}
+
+qsizetype conditionSlot(const QString &text, Dialect dialect)
+{
+    if (!text.contains(QLatin1String("%s")))
+        return -1;
+    for (const Token &t : tokens(text, dialect)) {
+        if (t.kind == Token::Other && text.at(t.start) == QLatin1Char('%') && t.start + 1 < text.size()
+            && text.at(t.start + 1) == QLatin1Char('s'))
+            return t.start;
+    }
+    return -1;
+}
+
+QString withCondition(const QString &text, const QString &condition, Dialect dialect)
+{
+    const qsizetype at = conditionSlot(text, dialect);
+    if (at < 0)
+        return text;
+    return QString(text).replace(at, 2, condition);
 }
 
 QStringList splitGoBatches(const QString &script)

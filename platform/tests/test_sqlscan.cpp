@@ -256,6 +256,116 @@ TEST_P(SqlScanTest, TheGuardFindsTheCallsTheServerMakes)
     }
 }
 
+
+// A stored text with what a person leaves at its end (a change note, a ';', both, a block
+// comment, blanks) still takes what the program adds round it or after it: the key condition of a
+// record editor, a count, an order. Each text gives two rows, the first with a = the case's value;
+// the engine says what the text and the composed statements read, plain and guarded.
+TEST_P(SqlScanTest, WhatATextEndsWithSwallowsNothingAddedToIt)
+{
+    const struct {
+        const char *text;
+        int engines;
+        const char *first; // nullptr: the engine refuses the text alone and composed alike
+    } cases[] = {
+        {"SELECT 'x' AS a UNION ALL SELECT 'y'\n-- 2026-12-17 14:30 改：加条码", OnBoth, "x"},
+        {"SELECT 'x' AS a UNION ALL SELECT 'y';", OnBoth, "x"},
+        {"SELECT 'x' AS a UNION ALL SELECT 'y';\n-- 2026-12-17 14:30 改：加条码\n", OnBoth, "x"},
+        {"SELECT 'x' AS a UNION ALL SELECT 'y' /* 改：加条码 */", OnBoth, "x"},
+        {"SELECT 'x' AS a UNION ALL SELECT 'y' -- it's ? :Code $1 ;", OnBoth, "x"},
+        {"SELECT 'x' AS a UNION ALL SELECT 'y' ; ; -- a\n /* b */ ;\n\t \n", OnBoth, "x"},
+        {"SELECT '--' AS a UNION ALL SELECT 'y' -- note", OnBoth, "--"},
+        {"SELECT 'x;' AS a UNION ALL SELECT 'y' ;", OnBoth, "x;"},
+        {"SELECT 'x' AS a UNION ALL SELECT 'y' ORDER BY a -- 按编号", OnBoth, "x"},
+        {"SELECT \"a\" FROM (SELECT 'x' AS a UNION ALL SELECT 'y') t -- \"a\" ;", OnBoth, "x"},
+        // comments as each engine closes them
+        {"SELECT 'x' AS a UNION ALL SELECT 'y' /* a /* b */ c */", OnServer, "x"},
+        {"SELECT 'x' AS a UNION ALL SELECT 'y' /* a /* b */", OnSQLite, "x"},
+        {"SELECT 'x' AS a UNION ALL SELECT 'y' /* a /* b */", OnServer, nullptr},
+        {"SELECT 'x' AS a UNION ALL SELECT 'y' /* left open", OnSQLite, "x"},
+        {"SELECT 'x' AS a UNION ALL SELECT 'y' /* left open", OnServer, nullptr},
+        // the server's own literals
+        {"SELECT $q$x;--$q$ AS a UNION ALL SELECT 'y'; -- note", OnServer, "x;--"},
+        {"SELECT E'x\\';' AS a UNION ALL SELECT 'y' -- note", OnServer, "x';"},
+    };
+    const bool server = engine() == Engine::PostgreSQL;
+    const sql::Dialect dialect = conn->driver().dialect();
+    for (const auto &c : cases) {
+        if (!(c.engines & (server ? OnServer : OnSQLite)))
+            continue;
+        const QString text = QString::fromUtf8(c.text);
+        const QString keyed = sql::enclose(QStringLiteral("SELECT * FROM ("), text, QStringLiteral(") q WHERE q.a=?"), dialect);
+        const QString counted = sql::enclose(QStringLiteral("SELECT COUNT(*) AS n FROM ("), text, QStringLiteral(") t"), dialect);
+        const QString ordered = sql::enclose(QString(), text, QStringLiteral(" ORDER BY 1 DESC"), dialect);
+        const Params key{QString::fromUtf8(c.first ? c.first : "x")};
+        for (const bool guarded : {false, true}) {
+            const auto read = [&](const QString &sql, const Params &params = {}) {
+                return guarded ? conn->queryGuarded(sql, params) : conn->query(sql, params);
+            };
+            const std::string where = std::string(c.text) + (guarded ? " guarded" : " plain");
+            if (!c.first) {
+                EXPECT_THROW(read(text), DbError) << where;
+                EXPECT_THROW(read(keyed, key), DbError) << where;
+                EXPECT_THROW(read(counted), DbError) << where;
+                continue;
+            }
+            try {
+                const Dataset rows = read(keyed, key);
+                ASSERT_EQ(rows.rowCount(), 1) << where;
+                EXPECT_EQ(rows.text(QStringLiteral("a")), key.at(0).toString()) << where;
+                EXPECT_EQ(read(counted).value(0, 0).toInt(), 2) << where;
+                if (!text.contains(QLatin1String("ORDER BY")))
+                    EXPECT_EQ(read(ordered).value(0, 0).toString(), QStringLiteral("y")) << where;
+            } catch (const DbError &e) {
+                ADD_FAILURE() << where << ": " << e.text().toStdString() << " " << e.detail().toStdString();
+            }
+        }
+    }
+}
+
+// The routine's own reading where no engine is needed: what it keeps of a text, and where the
+// condition of a list's text goes.
+TEST(SqlText, EncloseKeepsTheTextToItsLastTokenAndConditionsGoWhereTheEngineReadsThem)
+{
+    using sql::Dialect;
+    const struct {
+        const char *text;
+        Dialect dialect;
+        const char *kept;
+    } ends[] = {
+        {"SELECT 1 -- note", Dialect::SQLite, "SELECT 1"},
+        {"SELECT 1;\n-- note\n", Dialect::PostgreSQL, "SELECT 1"},
+        {"SELECT '--;' AS a ; /* x */", Dialect::SQLite, "SELECT '--;' AS a"},
+        {"SELECT 1 /* a /* b */ c */ ;", Dialect::PostgreSQL, "SELECT 1"},
+        {"SELECT 1 /* left open", Dialect::SQLite, "SELECT 1"},
+        {"SELECT 1 /* left open", Dialect::PostgreSQL, "SELECT 1 /* left open"},
+        {"SELECT 1 /* a /* b */", Dialect::PostgreSQL, "SELECT 1 /* a /* b */"},
+        {"SELECT $t$ ; -- $t$ ;", Dialect::PostgreSQL, "SELECT $t$ ; -- $t$"},
+        {"SELECT 'open ; -- ", Dialect::SQLite, "SELECT 'open ; -- "},
+        {" \n-- only a note", Dialect::SQLite, ""},
+    };
+    for (const auto &e : ends)
+        EXPECT_EQ(sql::enclose(QStringLiteral("("), QString::fromUtf8(e.text), QStringLiteral(")"), e.dialect),
+                  QStringLiteral("(") + QString::fromUtf8(e.kept) + QStringLiteral("\n)"))
+            << e.text;
+    EXPECT_EQ(sql::enclose(QString(), QStringLiteral("SELECT 1 -- n"), QString(), Dialect::SQLite), QStringLiteral("SELECT 1"));
+
+    const struct {
+        const char *text;
+        Dialect dialect;
+        const char *filled;
+    } fills[] = {
+        {"SELECT * FROM T WHERE %s ORDER BY A", Dialect::SQLite, "SELECT * FROM T WHERE c=1 ORDER BY A"},
+        {"-- 改：条件%s\nSELECT * FROM T WHERE %s", Dialect::PostgreSQL, "-- 改：条件%s\nSELECT * FROM T WHERE c=1"},
+        {"SELECT '%s' AS a, \"%s\" FROM T /* %s */ WHERE %s", Dialect::SQLite, "SELECT '%s' AS a, \"%s\" FROM T /* %s */ WHERE c=1"},
+        {"SELECT $$%s$$ AS a FROM T WHERE %s", Dialect::PostgreSQL, "SELECT $$%s$$ AS a FROM T WHERE c=1"},
+        {"SELECT Name LIKE '%sale%' FROM T", Dialect::SQLite, "SELECT Name LIKE '%sale%' FROM T"},
+        {"SELECT 1 -- %s", Dialect::SQLite, "SELECT 1 -- %s"},
+    };
+    for (const auto &f : fills)
+        EXPECT_EQ(sql::withCondition(QString::fromUtf8(f.text), QStringLiteral("c=1"), f.dialect), QString::fromUtf8(f.filled)) << f.text;
+}
+
 } // namespace
 
 TAVRO_INSTANTIATE_ENGINES(SqlScanTest);

@@ -743,6 +743,28 @@ TEST_P(HomeTest, StockAlertsCountVariantsOutsideTheirLimits)
     EXPECT_TRUE(rows.contains(QStringLiteral("积压商品(1)个|Over"))) << rows.join(QLatin1Char(',')).toStdString();
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char(',')).toStdString();
 
+    // What an administrator leaves at the end of the alerts' texts (a change note, a ';', both, a
+    // block comment) is no part of the count round them: 刷新 counts the same.
+    const QString keys[] = {QStringLiteral("SQLQryCKGoodsLack"), QStringLiteral("SQLQryCKGoodsAlarm")};
+    QString shipped[2];
+    for (int k = 0; k < 2; ++k)
+        shipped[k] = db().scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo=?"), Params{keys[k]}).toString();
+    for (const char *ending : {"\n-- 2026-12-17 14:30 改：加条码", ";", ";\n-- 2026-12-17 14:30 改：加条码\n", "\n/* 改：加条码 */"}) {
+        for (int k = 0; k < 2; ++k)
+            db().exec(QStringLiteral("UPDATE XTSqlData SET DataSql=? WHERE DataNo=?"), Params{shipped[k] + QString::fromUtf8(ending), keys[k]});
+        messages.clear();
+        QTest::mouseClick(dock()->findChild<QPushButton *>(QStringLiteral("cxButton5")), Qt::LeftButton);
+        pumpEvents();
+        QStringList counted;
+        for (int i = 0; i < dock()->cxListView2->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem *it = dock()->cxListView2->topLevelItem(i);
+            counted << it->text(0) + it->text(1) + QLatin1Char('|') + it->text(2);
+        }
+        EXPECT_TRUE(counted.contains(QStringLiteral("短缺商品(2)个|lack"))) << ending << counted.join(QLatin1Char(',')).toStdString();
+        EXPECT_TRUE(counted.contains(QStringLiteral("积压商品(1)个|Over"))) << ending << counted.join(QLatin1Char(',')).toStdString();
+        EXPECT_TRUE(messages.texts().isEmpty()) << ending << messages.texts().join(QLatin1Char(',')).toStdString();
+    }
+
     // Without the alarm's module SQL the dashboard says so instead of showing no alert.
     db().exec(QStringLiteral("DELETE FROM XTSqlData WHERE DataNo='SQLQryCKGoodsAlarm'"));
     messages.clear();

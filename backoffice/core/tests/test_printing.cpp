@@ -1,5 +1,6 @@
 // Printing from a form's print menu through the shipped templates, the template manager and its
 // rules, and the report functions of the back office.
+#include "tavro/platform/sqldriver.h"
 #include "baseinfofixture.h"
 
 #include "tavro/core/modulestore.h"
@@ -338,7 +339,7 @@ TEST_P(PrintingTest, EveryShippedTemplateRendersOverItsModuleData)
                 // A report's own query: its named parameters left empty find no rows.
                 return db().query(sql, test::nullParameters(sql));
             }
-            return db().query(FillModuleSQL(sql, QStringLiteral("1=2")));
+            return db().query(FillModuleSQL(sql, QStringLiteral("1=2"), db().driver().dialect()));
         };
         const Dataset rows = noRows(r.dataNo);
         const Dataset lines = r.detailDataNo.isEmpty() ? Dataset() : noRows(r.detailDataNo);

@@ -8,6 +8,7 @@
 #include "masterdatatest.h"
 
 #include "tavro/core/baseinfo.h"
+#include "tavro/platform/sqldriver.h"
 #include "tavro/core/loginstate.h"
 #include "tavro/core/rights.h"
 #include "tavro/masterdata/lookup.h"
@@ -75,7 +76,7 @@ protected:
         QString text = db().scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo=?"), Params{moduleSql}).toString();
         editor->strTableName = table;
         editor->strTableKey = key;
-        editor->strBaseSQL = core::FillModuleSQL(text, mode == 1 ? QStringLiteral("1=2") : QStringLiteral("1=1"));
+        editor->strBaseSQL = core::FillModuleSQL(text, mode == 1 ? QStringLiteral("1=2") : QStringLiteral("1=1"), db().driver().dialect());
         editor->strKeyValue = keyValue;
         editor->intEdit = mode;
         editor->setAttribute(Qt::WA_DeleteOnClose, false);

@@ -4,8 +4,12 @@
 #include "goodsfixture.h"
 
 #include "mainwindowfixture.h"
+#include "typing.h"
 #include "tavro/core/commandregistry.h"
 #include "tavro/masterdata/pinyin.h"
+#include "tavro/core/select.h"
+#include "tavro/database/accountdb.h"
+#include "tavro/masterdata/lookup.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -265,6 +269,91 @@ TEST_P(EditorRulesTest, DuplicateColourAndSizeCodesAreRefused)
                          Params{QString::fromLatin1(c.code)})
                       .toInt(),
                   1);
+    }
+}
+
+// What an administrator leaves at the end of a stored text (a change note, a ';', both, a block
+// comment), as SQL语句编辑器 stores it on every text of the set, breaks no window that wraps the
+// text: the goods and supplier lists open, their editors read the row to change (修改) and save a
+// new one (新增), and their pickers list, add and edit through the same editors.
+TEST_P(EditorRulesTest, AClosingNoteOrSemicolonOnTheTextsBreaksNoEditorOrPicker)
+{
+    const char *const endings[] = {"\n-- 2026-12-17 14:30 改：加条码", ";", ";\n-- 2026-12-17 14:30 改：加条码\n", "\n/* 改：加条码 */"};
+    using Pick = bool (*)(const QString &, const QString &, const QString &, Dataset &);
+    struct Case {
+        const char *command, *module, *codeBox, *nameBox, *table, *codeField, *nameField;
+        Pick pick;
+        bool pickerEdits;   // the goods picker lists only
+    };
+    const Case cases[] = {
+        {"NJBGoods", "frmGoodsInfo", "suidbGoodsCode", "suidbGoodsName", "JBGoods", "GoodsCode", "GoodsName", masterdata::LookupOrSelectGoods, false},
+        {"NJBSupplier", "frmSupplierInfo", "suidbCode", "suidbName", "JBSupplier", "SupplierCode", "SupplierName", masterdata::LookupOrSelectSupplier,
+         true},
+    };
+    for (const Case &c : cases)
+        grant(QString::fromLatin1(c.module));
+    const auto say = [this] { return messages.texts().join(QLatin1Char('|')).toStdString(); };
+    const auto typeOver = [](QWidget *form, const char *name, const QString &text) {
+        coretest::keysInto(form->findChild<QLineEdit *>(QString::fromLatin1(name)), text);
+    };
+    for (int e = 0; e < int(std::size(endings)); ++e) {
+        const QString ending = QString::fromUtf8(endings[e]);
+        SCOPED_TRACE(endings[e]);
+        db::loadModuleStore(db());
+        db().exec(QStringLiteral("UPDATE XTSqlData SET DataSql = DataSql || ?"), Params{ending});
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.command);
+            const QString code = QStringLiteral("E%1%2").arg(e).arg(QLatin1Char(c.codeField[0]));
+            const QString nameOf = QStringLiteral("SELECT %1 FROM %2 WHERE %3=?").arg(QLatin1String(c.nameField), QLatin1String(c.table), QLatin1String(c.codeField));
+            messages.clear();
+            addThroughList(c.command, c.module, [&](core::TfrmRootSet &editor) {
+                typeKeys(&editor, c.codeBox, code);
+                typeKeys(&editor, c.nameBox, QStringLiteral("甲"));
+                clickSave(editor);
+            });
+            EXPECT_EQ(scalar(nameOf, Params{code}).toString(), QStringLiteral("甲")) << say();
+            QString shown;
+            throughList(c.command, c.module, c.codeField, code, [&](core::TfrmRootSet &editor) {
+                shown = editor.findChild<QLineEdit *>(QString::fromLatin1(c.codeBox))->text();
+                typeOver(&editor, c.nameBox, QStringLiteral("乙"));
+                clickSave(editor);
+            });
+            EXPECT_EQ(shown, code) << say();
+            EXPECT_EQ(scalar(nameOf, Params{code}).toString(), QStringLiteral("乙")) << say();
+
+            // The picker lists the row, and edits it through its editor where it has one.
+            QStringList listed;
+            int edited = 0;
+            core::ScopedModalRunner runner([&](QWidget *form) {
+                form->show();
+                pumpEvents();
+                if (auto *picker = qobject_cast<core::TfrmSelect *>(form)) {
+                    picker->suiCodeWhere->clear();
+                    QTest::mouseClick(picker->siobtQuery, Qt::LeftButton);
+                    for (int r = 0; r < picker->dtsSelect.rowCount(); ++r)
+                        listed << picker->dtsSelect.value(r, QLatin1String(c.codeField)).toString();
+                    if (picker->dtsSelect.locate(QLatin1String(c.codeField), code))
+                        QTest::mouseClick(picker->suibtEdit, Qt::LeftButton);
+                    pumpEvents();
+                    picker->suibtQuitClick();
+                } else if (auto *editor = qobject_cast<core::TfrmRootSet *>(form)) {
+                    ++edited;
+                    EXPECT_EQ(editor->findChild<QLineEdit *>(QString::fromLatin1(c.codeBox))->text(), code);
+                    typeOver(editor, c.nameBox, QStringLiteral("丙"));
+                    clickSave(*editor);
+                    if (editor->isVisible())
+                        editor->suibtCancelClick();
+                }
+                return 0;
+            });
+            Dataset picked;
+            c.pick(QLatin1String(c.codeField), QStringLiteral("ZZZ"), {}, picked);
+            EXPECT_TRUE(listed.contains(code)) << say();
+            EXPECT_EQ(edited, c.pickerEdits ? 1 : 0) << say();
+            EXPECT_EQ(scalar(nameOf, Params{code}).toString(), c.pickerEdits ? QStringLiteral("丙") : QStringLiteral("乙")) << say();
+            for (const QString &text : messages.texts())
+                EXPECT_FALSE(text.contains(QStringLiteral("SQL语句")) || text.contains(QStringLiteral("不能为空"))) << text.toStdString();
+        }
     }
 }
 

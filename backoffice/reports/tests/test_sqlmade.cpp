@@ -2,6 +2,7 @@
 // search by category, columns built from a text, save resetting users' column settings, delete.
 #include "coretestsupport.h"
 #include "mainwindowfixture.h"
+#include "typing.h"
 
 #include "tavro/core/formregistry.h"
 #include "tavro/core/loginstate.h"
@@ -9,12 +10,14 @@
 #include "tavro/widgets/datagrid.h"
 
 #include "tavro/test/readerfaults.h"
+#include "userreports/userreport.h"
 
 #include <gtest/gtest.h>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 using namespace tavro;
 using coretest::pumpEvents;
@@ -178,6 +181,74 @@ TEST_P(SqlMade, APlainOperatorIsRefused)
     logIn("01", "op1", "张三");
     withEditor([&](QWidget *form) { EXPECT_EQ(form, nullptr); });
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("对不起，只有系统管理员才拥有此权限！")});
+}
+
+// A change note, a ';', both or a block comment at the end of a text is kept as typed: every
+// window that wraps the text reads it alike. A text that runs alone but not as its users wrap it
+// (the goods editor reads its row by the key column GoodsNo) is refused as it is saved, and a
+// comment left open is what the engine makes of it.
+TEST_P(SqlMade, AClosingNoteIsKeptAndATextItsUsersCannotWrapIsRefused)
+{
+    const QString shipped = db().scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo='SQLGoodsEdit'")).toString();
+    ASSERT_FALSE(shipped.isEmpty());
+    const auto stored = [&] { return db().scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo='SQLGoodsEdit'")).toString(); };
+    withEditor([&](QWidget *form) {
+        ASSERT_NE(form, nullptr);
+        child<QComboBox>(form, "cmbType")->setCurrentText(QStringLiteral("基本资料"));
+        child<QLineEdit>(form, "suiEdit1")->setText(QStringLiteral("SQLGoodsEdit"));
+        child<QPushButton>(form, "suiButton6")->click();
+        ASSERT_EQ(keys(form), QStringList{QStringLiteral("SQLGoodsEdit")});
+        auto *sql = child<QPlainTextEdit>(form, "txtSql");
+        const auto save = [&](const QString &text) {
+            sql->setPlainText(text);
+            messages.clear();
+            child<QPushButton>(form, "suiButton4")->click();
+            pumpEvents();
+            return messages.texts();
+        };
+        // The ending typed after the text, then 保 存; the offer to build the columns is declined.
+        for (const char *ending : {"\n-- 2026-12-17 14:30 改：加条码", ";", ";\n-- 2026-12-17 14:30 改：加条码\n", "\n/* 改：加条码 */"}) {
+            sql->setPlainText(shipped);
+            sql->setFocus();
+            pumpEvents();
+            QTest::keyClick(sql, Qt::Key_End, Qt::ControlModifier);
+            const QStringList lines = QString::fromUtf8(ending).split(QLatin1Char('\n'));
+            for (qsizetype l = 0; l < lines.size(); ++l) {
+                if (l > 0)
+                    QTest::keyClick(sql, Qt::Key_Return);
+                coretest::typeText(sql, lines.at(l));
+            }
+            messages.clear();
+            messages.answers << QMessageBox::No;
+            QTest::mouseClick(child<QPushButton>(form, "suiButton4"), Qt::LeftButton);
+            pumpEvents();
+            EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("是否自动生成明细？")}) << ending;
+            EXPECT_EQ(stored(), shipped + QString::fromUtf8(ending)) << ending;
+        }
+        const QString before = stored();
+        EXPECT_EQ(save(QStringLiteral("SELECT a.GoodsCode, a.GoodsName FROM JBGoods a WHERE %s -- 不要GoodsNo")),
+                  QStringList{QStringLiteral("SQL语句不能作为子查询使用，修改、新增资料或统计数量时会出错！")});
+        EXPECT_EQ(stored(), before);
+        const bool server = engine() == test::Engine::PostgreSQL;
+        const QString open = shipped + QStringLiteral("\n/* 改：加条码");
+        EXPECT_EQ(save(open), server ? QStringList{QStringLiteral("SQL语句有语法错!")} : QStringList{});
+        EXPECT_EQ(stored(), server ? before : open);
+    });
+}
+
+// Every text the program ships, with a change note after it, passes the check its save makes
+// with its key column: the check refuses only what the text's users could not read.
+TEST_P(SqlMade, EveryShippedTextWithANotePassesTheSaveCheck)
+{
+    const Dataset texts = db().query(QStringLiteral(
+        "SELECT d.DataNo, d.DataSql, (SELECT MIN(f.SqFieldName) FROM XTSqlField f WHERE f.DataNo=d.DataNo AND f.KeyFlag=1) AS KeyColumn "
+        "FROM XTSqlData d ORDER BY d.DataNo"));
+    ASSERT_GT(texts.rowCount(), 300);
+    for (int r = 0; r < texts.rowCount(); ++r) {
+        const QString fault = reports::StoredSqlTextFault(db(), texts.value(r, 1).toString() + QStringLiteral("\n-- 2026-12-17 14:30 改"),
+                                                          texts.value(r, 2).toString());
+        EXPECT_TRUE(fault.isEmpty()) << texts.value(r, 0).toString().toStdString() << ": " << fault.toStdString();
+    }
 }
 
 TAVRO_INSTANTIATE_ENGINES(SqlMade);

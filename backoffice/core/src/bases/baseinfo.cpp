@@ -47,19 +47,15 @@ const QString kFlagColumns[] = {QStringLiteral("SysFlag"), QStringLiteral("Syste
 
 } // namespace
 
-QString FillModuleSQL(const QString &sqlText, const QString &condition)
+QString FillModuleSQL(const QString &sqlText, const QString &condition, sql::Dialect dialect)
 {
-    QString text = sqlText;
-    const qsizetype at = text.indexOf(QLatin1String("%s"));
-    if (at >= 0)
-        text.replace(at, 2, condition);
-    return text;
+    return sql::withCondition(sqlText, condition, dialect);
 }
 
 Dataset QueryModuleSQL(Connection &conn, const QString &moduleNo, const QString &condition, const Params &params)
 {
     const ModuleText text = ReadModuleSQL(moduleNo);
-    return conn.queryText(text.source, FillModuleSQL(text.sql, condition), params);
+    return conn.queryText(text.source, FillModuleSQL(text.sql, condition, conn.driver().dialect()), params);
 }
 
 // ============================================================================ list
@@ -172,7 +168,8 @@ bool TfrmRootBaseInfo::OpenRows(const QString &condition)
     try {
         const QString sort = dtsBaseData.sort();
         // The list's text is module SQL: one an operator wrote or changed is read on the guarded path.
-        dtsBaseData = sharedConnection().queryText(BSqlSource, FillModuleSQL(strBSQL, condition));
+        Connection &conn = sharedConnection();
+        dtsBaseData = conn.queryText(BSqlSource, FillModuleSQL(strBSQL, condition, conn.driver().dialect()));
         if (!sort.isEmpty())
             dtsBaseData.setSort(sort);
         dtsBaseData.first();
@@ -235,7 +232,7 @@ void TfrmRootBaseInfo::prepareEditor(int mode, const QString &condition, const Q
     TfrmRootSet *editor = frmSRootSet;
     editor->strTableName = strMTableName;
     editor->strTableKey = strBTableKey;
-    editor->strBaseSQL = FillModuleSQL(strBSQL, condition);
+    editor->strBaseSQL = FillModuleSQL(strBSQL, condition, sharedConnection().driver().dialect());
     editor->baseSqlSource = BSqlSource;
     editor->strKeyValue = key;
     editor->intEdit = mode;
@@ -429,25 +426,25 @@ void TfrmRootSet::FormShow()
 void TfrmRootSet::setBaseModule(const QString &moduleNo, const QString &condition)
 {
     const ModuleText text = ReadModuleSQL(moduleNo);
-    strBaseSQL = FillModuleSQL(text.sql, condition);
+    strBaseSQL = FillModuleSQL(text.sql, condition, sharedConnection().driver().dialect());
     baseSqlSource = text.source;
 }
 
 // The row is read through the list's SELECT as a derived table, so a text that ends with ORDER BY
-// still takes the key condition, and the key is bound. strBaseSQL itself is left as the list set
-// it, so showing the editor again does not pile up conditions.
+// (or a note, or ';') still takes the key condition, and the key is bound. strBaseSQL itself is
+// left as the list set it, so showing the editor again does not pile up conditions.
 void TfrmRootSet::IniForm()
 {
     TfrmRootDialog::IniForm();
-    QString text = QStringLiteral("SELECT * FROM (") + strBaseSQL + QStringLiteral(") q");
     Params params;
+    QString condition = QStringLiteral(" WHERE 1=2");
     if (intEdit == 2 || intEdit == 3) {
-        text += QStringLiteral(" WHERE q.") + sql::requireIdentifier(strTableKey) + QStringLiteral("=?");
+        condition = QStringLiteral(" WHERE q.") + sql::requireIdentifier(strTableKey) + QStringLiteral("=?");
         params << strKeyValue;
-    } else {
-        text += QStringLiteral(" WHERE 1=2");
     }
-    dtsBaseInfo = sharedConnection().queryText(baseSqlSource, text, params);
+    Connection &conn = sharedConnection();
+    const QString text = sql::enclose(QStringLiteral("SELECT * FROM ("), strBaseSQL, QStringLiteral(") q") + condition, conn.driver().dialect());
+    dtsBaseInfo = conn.queryText(baseSqlSource, text, params);
     dsBaseInfo->setReadOnly(intEdit == 3);
     suibtSave->setEnabled(intEdit != 3);
     SetEditControlsEnabled();

@@ -3,6 +3,7 @@
 
 #include "tavro/core/rootreport.h"
 
+#include "tavro/core/baseinfo.h"
 #include "tavro/core/condition.h"
 #include "tavro/core/datasetsql.h"
 #include "tavro/core/dmfm.h"
@@ -13,6 +14,7 @@
 #include "tavro/core/rights.h"
 #include "tavro/core/select.h"
 #include "tavro/core/textdate.h"
+#include "tavro/platform/sqldriver.h"
 #include "tavro/platform/sqltext.h"
 #include "tavro/widgets/datagrid.h"
 #include "tavro/widgets/dateinput.h"
@@ -607,11 +609,7 @@ void TfrmRootReport::IniForm()
 
 QString TfrmRootReport::ReportSQLWith(const QString &condition) const
 {
-    QString sql = strReportSQL;
-    const int at = sql.indexOf(QLatin1String("%s"));
-    if (at >= 0)
-        sql.replace(at, 2, condition);
-    return sql;
+    return FillModuleSQL(strReportSQL, condition, DMFM().PADOConnetion1.driver().dialect());
 }
 
 void TfrmRootReport::OpenReport(const QString &condition)

@@ -10,6 +10,7 @@
 #include "tavro/core/loginstate.h"
 #include "tavro/core/modulestore.h"
 #include "tavro/core/rights.h"
+#include "tavro/platform/sqldriver.h"
 #include "tavro/platform/sqltext.h"
 #include "tavro/widgets/datagrid.h"
 #include "tavro/widgets/guard.h"
@@ -25,7 +26,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QTableView>
 #include <QTreeWidget>
@@ -41,6 +41,17 @@ QString requireColumnName(const QString &column)
 }
 
 namespace {
+
+// Whether the text has a WHERE of its own, as the engine reads it: the word in a note or a
+// literal is none.
+bool HasWhereWord(const QString &text, sql::Dialect dialect)
+{
+    for (const sql::Token &t : sql::tokens(text, dialect)) {
+        if (t.kind == sql::Token::Word && QStringView(text).mid(t.start, t.end - t.start).compare(QLatin1String("where"), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
 
 SelectCondition anyOf(const QList<SelectCondition> &parts)
 {
@@ -277,18 +288,20 @@ void TfrmSelect::IniForm()
     if (strWhereSelect.isEmpty())
         strWhereSelect = QStringLiteral(" 1=1");
 
-    // The restriction is bracketed so that an "or" in it cannot swallow the later conditions.
-    const int placeholder = text.indexOf(QStringLiteral("%s"));
+    // The restriction is bracketed so that an "or" in it cannot swallow the later conditions. The
+    // text is read to its last token: a closing note or ';' swallows no condition added after it.
+    const sql::Dialect dialect = DMFM().PADOConnetion1.driver().dialect();
+    const QString body = sql::enclose(QString(), text, QString(), dialect);
+    const qsizetype placeholder = sql::conditionSlot(body, dialect);
     if (placeholder >= 0) {
         const QString where = QLatin1Char('(') + strWhereSelect + QLatin1Char(')');
-        strSelectSQL = text.left(placeholder) + where + text.mid(placeholder + 2);
-        m_insertAt = placeholder + int(where.size());
+        strSelectSQL = body.left(placeholder) + where + body.mid(placeholder + 2);
+        m_insertAt = int(placeholder + where.size());
     } else {
-        strSelectSQL = text;
+        strSelectSQL = body;
     }
-    static const QRegularExpression whereWord(QStringLiteral("\\bwhere\\b"), QRegularExpression::CaseInsensitiveOption);
-    if (!strSelectSQL.contains(whereWord)) {
-        strSelectSQL += QStringLiteral(" where 1=1 ");
+    if (!HasWhereWord(strSelectSQL, dialect)) {
+        strSelectSQL = sql::enclose(QString(), strSelectSQL, QStringLiteral(" where 1=1 "), dialect);
         m_insertAt = int(strSelectSQL.size());
     } else if (m_insertAt < 0) {
         m_insertAt = int(strSelectSQL.size());
@@ -448,7 +461,7 @@ void TfrmSelect::ShowEditor(int mode, const QString &keyValue)
     SqlSource baseSource = selectSqlSource;
     if (!AddEditSQL.isEmpty()) {
         const ModuleText edit = ReadModuleSQL(AddEditSQL);
-        baseSql = FillModuleSQL(edit.sql, mode == 1 ? QStringLiteral("1=2") : QStringLiteral("1=1"));
+        baseSql = FillModuleSQL(edit.sql, mode == 1 ? QStringLiteral("1=2") : QStringLiteral("1=1"), DMFM().PADOConnetion1.driver().dialect());
         baseSource = edit.source;
     }
     editor->strTableName = TableNameFromSQL(strSelectSQL);

@@ -1,6 +1,7 @@
 #include "tavro/core/maindock.h"
 
 #include "tavro/core/commandregistry.h"
+#include "tavro/core/baseinfo.h"
 #include "tavro/core/dmfm.h"
 #include "tavro/core/formregistry.h"
 #include "tavro/core/loginstate.h"
@@ -10,6 +11,7 @@
 #include "tavro/core/rights.h"
 #include "tavro/core/tiles.h"
 #include "tavro/platform/connection.h"
+#include "tavro/platform/sqldriver.h"
 #include "tavro/platform/sqltext.h"
 #include "tavro/widgets/dateinput.h"
 
@@ -521,11 +523,11 @@ int TfrmMainDock::CountStockAlert(const QString &moduleNo)
     // A missing module SQL is a fault of the account set, not "no alert": it raises.
     const ModuleText text = ReadModuleSQL(moduleNo);
     // Module SQL: one an operator wrote or changed is read on the guarded path.
-    return conn()
-        .queryText(text.source, QStringLiteral("SELECT COUNT(*) AS n FROM (") + QString(text.sql).replace(QStringLiteral("%s"), QStringLiteral("1=1"))
-                      + QStringLiteral(") t"))
-        .value(0, 0)
-        .toInt();
+    Connection &c = conn();
+    const sql::Dialect dialect = c.driver().dialect();
+    const QString counted = sql::enclose(QStringLiteral("SELECT COUNT(*) AS n FROM ("), FillModuleSQL(text.sql, QStringLiteral("1=1"), dialect),
+                                         QStringLiteral(") t"), dialect);
+    return c.queryText(text.source, counted).value(0, 0).toInt();
 }
 
 void TfrmMainDock::AddStockAlerts()

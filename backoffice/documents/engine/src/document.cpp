@@ -161,27 +161,26 @@ void Document::setSelects(const QString &header, const QString &lines, const QSt
     m_keyExprs[2] = csKeyExpr;
 }
 
-QString Document::selectByKey(const QString &select, const QString &key, int part)
+QString Document::selectByKey(const QString &select, const QString &key, int part, sql::Dialect dialect)
 {
     const QString condition = key + QStringLiteral(" = ?");
     // A module SQL text takes the condition in its "%s" and keeps its own order.
-    const qsizetype slot = select.indexOf(QLatin1String("%s"));
-    if (slot >= 0)
-        return QString(select).replace(slot, 2, condition);
-    QString sql = select + QStringLiteral(" WHERE ") + condition;
+    if (sql::conditionSlot(select, dialect) >= 0)
+        return sql::withCondition(select, condition, dialect);
+    QString added = QStringLiteral(" WHERE ") + condition;
     if (part > 0)
-        sql += QStringLiteral(" ORDER BY ") + aliasOf(key) + QStringLiteral("SerialNo");
+        added += QStringLiteral(" ORDER BY ") + aliasOf(key) + QStringLiteral("SerialNo");
     if (part == 2)
-        sql += QStringLiteral(", ") + aliasOf(key) + QStringLiteral("ColorNo, ") + aliasOf(key) + QStringLiteral("SizeNo");
-    return sql;
+        added += QStringLiteral(", ") + aliasOf(key) + QStringLiteral("ColorNo, ") + aliasOf(key) + QStringLiteral("SizeNo");
+    return sql::enclose(QString(), select, added, dialect);
 }
 
 Dataset Document::readPart(int part, const QString &table, const QString &number) const
 {
     const QString key = m_keyExprs[part].isEmpty() ? m_kind->keyField : m_keyExprs[part];
     if (m_selects[part].isEmpty())
-        return db().query(selectByKey(QStringLiteral("SELECT * FROM ") + table, key, part), Params{number});
-    return db().queryText(m_selectSources[part], selectByKey(m_selects[part], key, part), Params{number});
+        return db().query(selectByKey(QStringLiteral("SELECT * FROM ") + table, key, part, db().driver().dialect()), Params{number});
+    return db().queryText(m_selectSources[part], selectByKey(m_selects[part], key, part, db().driver().dialect()), Params{number});
 }
 
 bool Document::loadHeader(const QString &number)
@@ -405,7 +404,7 @@ bool Document::lockAndLoadHeader(const QString &no)
     if (!m_selects[0].isEmpty() && m_selectSources[0] == SqlSource::Program)
         return lockStored(no) && loadHeader(no);
     // The table's own row, read and locked by one statement.
-    m_header = db().query(selectByKey(QStringLiteral("SELECT * FROM ") + m_kind->headerTable, m_kind->keyField, 0) + db().driver().lockRowsClause(),
+    m_header = db().query(selectByKey(QStringLiteral("SELECT * FROM ") + m_kind->headerTable, m_kind->keyField, 0, db().driver().dialect()) + db().driver().lockRowsClause(),
                           Params{no});
     m_state = EditState::Browse;
     return !m_header.isEmpty();

@@ -6,6 +6,8 @@
 #include "tavro/core/baseinfo.h"
 #include "tavro/core/dmfm.h"
 #include "tavro/core/recovery.h"
+#include "tavro/platform/sqldriver.h"
+#include "tavro/platform/sqltext.h"
 
 namespace tavro::documentforms {
 
@@ -16,12 +18,14 @@ inline Connection &db()
 }
 
 // A module SQL text restricted by a condition: in place of its "%s" when it has one, else after
-// an appended " where ".
-inline QString WithCondition(const QString &sqlText, const QString &condition)
+// an appended " where " (after the text's last token: a closing note or ';' swallows nothing).
+// A text without "%s" takes extra (an order) after the condition.
+inline QString WithCondition(const QString &sqlText, const QString &condition, const QString &extra = {})
 {
-    if (sqlText.contains(QLatin1String("%s")))
-        return core::FillModuleSQL(sqlText, condition);
-    return sqlText + QStringLiteral(" where ") + condition;
+    const sql::Dialect dialect = db().driver().dialect();
+    if (sql::conditionSlot(sqlText, dialect) >= 0)
+        return core::FillModuleSQL(sqlText, condition, dialect);
+    return sql::enclose(QString(), sqlText, QStringLiteral(" where ") + condition + extra, dialect);
 }
 
 // What a window shows when a module text did not read: what happened where the read says so (the

@@ -507,11 +507,9 @@ void TfrmRootOrder::OpenLines()
                 ;  // the document has read its lines with its header
             else if (key.isEmpty())
                 dtsDetail = db().queryText(dSqlSource, WithCondition(strDSql, QStringLiteral("1=2")));
-            else if (strDSql.contains(QLatin1String("%s")))
-                dtsDetail = db().queryText(dSqlSource, WithCondition(strDSql, strDTableID + QStringLiteral("=?")), Params{key});
             else
-                dtsDetail = db().queryText(dSqlSource, strDSql + QStringLiteral(" where ") + strDTableID + QStringLiteral("=? Order By SerialNo"),
-                                       Params{key});
+                dtsDetail = db().queryText(dSqlSource, WithCondition(strDSql, strDTableID + QStringLiteral("=?"), QStringLiteral(" Order By SerialNo")),
+                                           Params{key});
         } catch (const DbError &e) {
             failed = e;
         }

@@ -16,6 +16,7 @@
 #include "tavro/widgets/datagrid.h"
 #include "tavro/widgets/dbcontrols.h"
 #include "tavro/widgets/guard.h"
+#include "tavro/platform/sqldriver.h"
 #include "tavro/platform/sqltext.h"
 #include "tavro/widgets/messages.h"
 
@@ -196,7 +197,7 @@ public:
         // the program ships for the key is its own and is kept as it is.
         if (const QString text = txtSql->toPlainText();
             !text.trimmed().isEmpty() && !db::isShippedModuleSql(dtsMaster.text(QStringLiteral("DataNo")), text)) {
-            if (const QString fault = StoredSqlTextFault(conn, text); !fault.isEmpty()) {
+            if (const QString fault = StoredSqlTextFault(conn, text, KeyColumn()); !fault.isEmpty()) {
                 ShowHintBox(fault);
                 txtSql->setFocus();
                 return;
@@ -263,13 +264,25 @@ public:
         BuildColumns();
     }
 
+    // The key column the text is saved with: its users read a row by it.
+    QString KeyColumn() const
+    {
+        for (int r = 0; r < dtsDetail.rowCount(); ++r) {
+            if (dtsDetail.value(r, QStringLiteral("KeyFlag")).toInt() == 1)
+                return dtsDetail.value(r, QStringLiteral("SqFieldName")).toString().trimmed();
+        }
+        return {};
+    }
+
     // One column row per result column of the text, read with no row under the guard; a text that
     // does not run changes nothing.
     void BuildColumns()
     {
         QStringList columns;
         try {
-            columns = RunUserReportSql(core::sharedConnection(), txtSql->toPlainText() + QStringLiteral(" where 1<>1")).fieldNames();
+            Connection &conn = core::sharedConnection();
+            columns = RunUserReportSql(conn, sql::enclose(QString(), txtSql->toPlainText(), QStringLiteral(" where 1<>1"), conn.driver().dialect()))
+                          .fieldNames();
         } catch (const DbError &e) {
             // What stopped the read says what happened; anything else is the text's fault.
             ShowMessageBox(e.saysWhatHappened() ? e.text() : QStringLiteral("SQL语句有语法错!"), QStringLiteral("提示"), QMessageBox::Information);

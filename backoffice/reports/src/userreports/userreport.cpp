@@ -2,6 +2,8 @@
 
 #include "tavro/core/textdate.h"
 #include "tavro/platform/dberror.h"
+#include "tavro/platform/sqldriver.h"
+#include "tavro/platform/sqltext.h"
 #include "tavro/platform/usererror.h"
 
 #include <algorithm>
@@ -117,31 +119,41 @@ Dataset RunUserReportSql(Connection &conn, const QString &sql)
 
 namespace {
 
-QString withoutRows(const QString &sql)
+QString withoutRows(const QString &sql, sql::Dialect dialect)
 {
-    QString text = sql;
-    const qsizetype at = text.indexOf(QLatin1String("%s"));
-    if (at >= 0)
-        text.replace(at, 2, QStringLiteral(" 1=2 "));
-    return text;
+    return sql::withCondition(sql, QStringLiteral(" 1=2 "), dialect);
+}
+
+// What a check found: empty when the text ran; a lost connection is no fault of the text.
+QString checkFault(Connection &conn, const QString &sql)
+{
+    try {
+        conn.checkGuarded(sql);
+    } catch (const DbError &e) {
+        if (e.kind() == DbError::Kind::Connection)
+            throw;
+        return e.saysWhatHappened() ? e.text() : QStringLiteral("SQL语句有语法错!");
+    }
+    return {};
 }
 
 } // namespace
 
 QStringList UserReportResultColumns(Connection &conn, const QString &sql)
 {
-    return RunUserReportSql(conn, withoutRows(sql)).fieldNames();
+    return RunUserReportSql(conn, withoutRows(sql, conn.driver().dialect())).fieldNames();
 }
 
-QString StoredSqlTextFault(Connection &conn, const QString &sql)
+QString StoredSqlTextFault(Connection &conn, const QString &sql, const QString &keyColumn)
 {
-    try {
-        conn.checkGuarded(withoutRows(sql));
-    } catch (const DbError &e) {
-        if (e.kind() == DbError::Kind::Connection)
-            throw;
-        return e.saysWhatHappened() ? e.text() : QStringLiteral("SQL语句有语法错!");
-    }
+    const sql::Dialect dialect = conn.driver().dialect();
+    const QString alone = withoutRows(sql, dialect);
+    if (QString fault = checkFault(conn, alone); !fault.isEmpty())
+        return fault;
+    const QString condition = sql::isIdentifier(keyColumn) ? QStringLiteral(" WHERE q.") + keyColumn + QStringLiteral("=?") : QStringLiteral(" WHERE 1=2");
+    const QString wrapped = sql::enclose(QStringLiteral("SELECT * FROM ("), alone, QStringLiteral(") q") + condition, dialect);
+    if (const QString fault = checkFault(conn, wrapped); !fault.isEmpty())
+        return fault == QStringLiteral("SQL语句有语法错!") ? kSubQueryFault : fault;
     return {};
 }
 

@@ -50,10 +50,13 @@ Dataset RunUserReportSql(Connection &conn, const QString &sql);
 // The result columns of a report's text, read with no row (" 1=2 " in its "%s"), under the guard.
 QStringList UserReportResultColumns(Connection &conn, const QString &sql);
 
-// Why a stored SQL text (a report's, a window's) could not be run as the guarded read that will
+// Why a stored SQL text (a report's, a window's) could not be run as the guarded reads that will
 // run it, told as it is saved rather than first when a window opens: the guard's refusal in its
-// own words, "SQL语句有语法错!" for a text the engine cannot compile. Compiled, never run ("1=2"
-// in its "%s"). Empty when it would run.
-QString StoredSqlTextFault(Connection &conn, const QString &sql);
+// own words, "SQL语句有语法错!" for a text the engine cannot compile. Checked as its users meet
+// it ("1=2" in its "%s"): alone, as a list or a report reads it, and as a derived table with a
+// condition after it, as a record editor (by keyColumn, when given) and a count read it; a text
+// that runs alone and not so is refused with kSubQueryFault. Empty when it would run.
+QString StoredSqlTextFault(Connection &conn, const QString &sql, const QString &keyColumn = {});
+inline const QString kSubQueryFault = QStringLiteral("SQL语句不能作为子查询使用，修改、新增资料或统计数量时会出错！");
 
 } // namespace tavro::reports

@@ -9,6 +9,7 @@
 #include "tavro/database/inuse.h"
 #include "tavro/masterdata/lookup.h"
 #include "tavro/masterdata/masterforms.h"
+#include "tavro/platform/sqldriver.h"
 #include "tavro/platform/sqltext.h"
 #include "tavro/widgets/datagrid.h"
 #include "tavro/widgets/formbuild.h"
@@ -142,7 +143,7 @@ void TfrmKHBaseData::showPage(int page)
 void TfrmKHBaseData::openList(int page)
 {
     const CrmListDesc &d = CrmLists().at(page);
-    lists[page] = SharedConnection().query(core::FillModuleSQL(statementOf(d), QStringLiteral("1=1")) + QStringLiteral(" ORDER BY ")
+    lists[page] = SharedConnection().query(core::FillModuleSQL(statementOf(d), QStringLiteral("1=1"), SharedConnection().driver().dialect()) + QStringLiteral(" ORDER BY ")
                                            + QLatin1String(*d.codeField ? d.codeField : d.nameField));
     QVector<GridColumn> columns;
     if (*d.codeField)
@@ -182,7 +183,8 @@ void TfrmKHBaseData::btEditClick(int mode)
         return;
     editor->strTableName = QLatin1String(d.table);
     editor->strTableKey = QLatin1String(d.key);
-    editor->strBaseSQL = core::FillModuleSQL(statementOf(d), mode == 1 ? QStringLiteral("1=2") : QStringLiteral("1=1"));
+    editor->strBaseSQL = core::FillModuleSQL(statementOf(d), mode == 1 ? QStringLiteral("1=2") : QStringLiteral("1=1"),
+                                             SharedConnection().driver().dialect());
     editor->baseSqlSource = SqlSource::Program;
     editor->strKeyValue = key;
     editor->intEdit = mode;

@@ -93,8 +93,19 @@ QString enginePlaceholders(const QString &sql, Dialect dialect, QStringList *nam
 // the server a $tag$ literal as a plain one, and \' in a literal with escapes as '').
 QString qtPreparedText(const QString &text, Dialect dialect);
 
-// The text without what follows its last token: semicolons, blanks and comments.
-QString withoutTrailingSemicolons(const QString &text, Dialect dialect);
+// A stored text (module SQL, a report's or an operator's text) inside a statement the program
+// composes round it or after it: before + the text up to its last token + a line break + after.
+// What follows that token (blanks, comments, ';') is left out, so that a closing note or ';'
+// cannot swallow what is added, nor end the statement before it. A closing comment the engine
+// refuses as left open (on the server) is kept, so that the text fails as it does alone. Every
+// place that wraps, counts, extends or orders a stored text goes through here.
+QString enclose(const QString &before, const QString &text, const QString &after, Dialect dialect);
+
+// Where a list's or report's text takes its condition: its first "%s" as the engine reads the
+// text, not inside a literal, a quoted name or a comment; -1 when it has none.
+qsizetype conditionSlot(const QString &text, Dialect dialect);
+// The text with condition in place of that "%s"; unchanged when it has none.
+QString withCondition(const QString &text, const QString &condition, Dialect dialect);
 
 // The collation that puts Chinese texts in pinyin order, alike on both engines: registered on
 // every embedded connection, created once on a server. SQL texts write it as is:

@@ -3,6 +3,7 @@
 #include "payments.h"
 #include "tavro/database/accountdb.h"
 #include "tavro/documents/postings.h"
+#include "tavro/platform/sqldriver.h"
 #include "tavro/platform/sqltext.h"
 
 #include <cmath>
@@ -115,7 +116,7 @@ Dataset OpenPayables(const Session &s, const QString &supplierNo, const QDate &f
     if (text.isEmpty())
         return {};
     const SqlSource source = db::isShippedModuleSql(dataNo, text) ? SqlSource::Program : SqlSource::Operator;
-    return s.db().queryText(source, QString(text).replace(QStringLiteral("%s"), where), p);
+    return s.db().queryText(source, sql::withCondition(text, where, s.db().driver().dialect()), p);
 }
 
 } // namespace tavro::documents

@@ -3,6 +3,7 @@
 #include "tavro/documents/session.h"
 #include "tavro/platform/connection.h"
 #include "tavro/platform/dataset.h"
+#include "tavro/platform/sqltext.h"
 #include "tavro/services/pricepolicy.h"
 
 #include <QHash>
@@ -282,7 +283,7 @@ private:
     QVariantList headerValues() const;
     bool linesStillStored(const QVariantList &loadedHeader) const;
     // The text reading part 0 (header), 1 (lines) or 2 (colour x size rows) of one document.
-    static QString selectByKey(const QString &select, const QString &key, int part);
+    static QString selectByKey(const QString &select, const QString &key, int part, sql::Dialect dialect);
     // Part i of one document: through the window's module SQL text, which an operator may have
     // written, under the read-only guard; else the part's table.
     Dataset readPart(int part, const QString &table, const QString &number) const;
