@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+namespace tavro::services {
+
+// The unit columns of a line that a statement makes (a line generated at approval, a red copy),
+// kept as SyncUnitQuantity keeps those of a line in a window: UnitQuantity = quantity x UnitRate
+// and MixUnit = that figure as generalNumber writes it, followed by Unit. quantity is the SQL
+// expression of the new line's quantity; row is the alias of the row the line takes its Unit and
+// UnitRate from. A row without a unit (Unit empty, or no UnitRate) keeps its own UnitQuantity and
+// MixUnit, as the window leaves them.
+QString unitQuantitySql(const QString &quantity, const QString &row);
+QString mixUnitSql(const QString &quantity, const QString &row);
+
+} // namespace tavro::services

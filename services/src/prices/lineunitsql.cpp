@@ -1,0 +1,32 @@
+#include "tavro/services/lineunitsql.h"
+
+#include "tavro/platform/numbertext.h"
+
+namespace tavro::services {
+
+namespace {
+
+QString withUnit(const QString &row)
+{
+    return QStringLiteral("COALESCE(%1.Unit,'')<>'' AND %1.UnitRate IS NOT NULL").arg(row);
+}
+
+// The line's quantity in its unit; a missing quantity counts 0, as in the window.
+QString inUnit(const QString &quantity, const QString &row)
+{
+    return QStringLiteral("COALESCE(%1,0)*%2.UnitRate").arg(quantity, row);
+}
+
+} // namespace
+
+QString unitQuantitySql(const QString &quantity, const QString &row)
+{
+    return QStringLiteral("CASE WHEN %1 THEN %2 ELSE %3.UnitQuantity END").arg(withUnit(row), inUnit(quantity, row), row);
+}
+
+QString mixUnitSql(const QString &quantity, const QString &row)
+{
+    return QStringLiteral("CASE WHEN %1 THEN %2 || %3.Unit ELSE %3.MixUnit END").arg(withUnit(row), numberToTextSql(inUnit(quantity, row)), row);
+}
+
+} // namespace tavro::services
