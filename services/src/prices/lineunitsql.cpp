@@ -8,13 +8,14 @@ namespace {
 
 QString withUnit(const QString &row)
 {
-    return QStringLiteral("COALESCE(%1.Unit,'')<>'' AND %1.UnitRate IS NOT NULL").arg(row);
+    return QStringLiteral("COALESCE(%1.Unit,'')<>''").arg(row);
 }
 
-// The line's quantity in its unit; a missing quantity counts 0, as in the window.
+// The line's quantity in its unit; a missing quantity counts 0, as in the window, and a unit
+// written without its rate is the base unit a line is filled with, at rate 1.
 QString inUnit(const QString &quantity, const QString &row)
 {
-    return QStringLiteral("COALESCE(%1,0)*%2.UnitRate").arg(quantity, row);
+    return QStringLiteral("COALESCE(%1,0)*COALESCE(%2.UnitRate,1)").arg(quantity, row);
 }
 
 } // namespace

@@ -8,8 +8,8 @@ namespace tavro::services {
 // kept as SyncUnitQuantity keeps those of a line in a window: UnitQuantity = quantity x UnitRate
 // and MixUnit = that figure as generalNumber writes it, followed by Unit. quantity is the SQL
 // expression of the new line's quantity; row is the alias of the row the line takes its Unit and
-// UnitRate from. A row without a unit (Unit empty, or no UnitRate) keeps its own UnitQuantity and
-// MixUnit, as the window leaves them.
+// UnitRate from (a unit without a rate counts 1, as the base unit a line is filled with). A row
+// without a unit keeps its own UnitQuantity and MixUnit, as the window leaves them.
 QString unitQuantitySql(const QString &quantity, const QString &row);
 QString mixUnitSql(const QString &quantity, const QString &row);
 
