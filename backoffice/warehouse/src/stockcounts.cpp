@@ -14,6 +14,7 @@
 #include "tavro/documents/document.h"
 #include "tavro/documents/stockkinds.h"
 #include "tavro/platform/sqltext.h"
+#include "tavro/services/goodsline.h"
 #include "tavro/widgets/datagrid.h"
 #include "tavro/widgets/messages.h"
 
@@ -423,7 +424,7 @@ void TfrmCKCheck::LineAmountChange(const QString &field)
     if (field.compare(QLatin1String("RealQuantity"), Qt::CaseInsensitive) == 0 && dtsDetail.hasField(QStringLiteral("UnitQuantity"))) {
         const double rate = dtsDetail.isNull(QStringLiteral("UnitRate")) ? 1 : dtsDetail.toDouble(QStringLiteral("UnitRate"));
         dtsDetail.setValue(QStringLiteral("UnitQuantity"), real * rate);
-        dtsDetail.setValue(QStringLiteral("MixUnit"), QString::number(real * rate, 'g', 15) + dtsDetail.text(QStringLiteral("Unit")));
+        dtsDetail.setValue(QStringLiteral("MixUnit"), services::generalNumber(real * rate) + dtsDetail.text(QStringLiteral("Unit")));
     }
     dtsDetail.resumeHandlers();
     setDifferences(dtsDetail.toInt(QStringLiteral("SerialNo")));
