@@ -77,5 +77,20 @@ while (exec 3<>"/dev/tcp/127.0.0.1/$ftpport") 2>/dev/null; do ftpport=$((ftpport
 eval "$("$root/scripts/ftp-server.sh" start "$mydir/ftp" "$ftpport")"
 
 cd "$build"
+# Every entry has its time in cmake/test-costs.txt, so that a new build folder (CI's) starts the
+# long ones first; an entry the file does not name would start last. Those are listed before the
+# suite and fail the run after it, whatever the suite's result (a program that did not build fails
+# its own entry).
+unnamed=$(comm -23 <(ctest -N | sed -n 's/^ *Test *#[0-9]*: //p' | grep -v '_NOT_BUILT$' | sort -u) \
+  <(awk 'NF == 3 { print $1 }' "$root/cmake/test-costs.txt" | sort -u))
+report_unnamed() {
+  [ -n "$unnamed" ] || return 0
+  echo "cmake/test-costs.txt names no time for these ctest entries (add their lines from a run's" \
+    "Testing/Temporary/CTestCostData.txt):" >&2
+  printf '  %s\n' $unnamed >&2
+  return 1
+}
+report_unnamed || true
 # Entries at once: one per core unless the caller says (TAVRO_TEST_JOBS).
 ctest --output-on-failure -j "${TAVRO_TEST_JOBS:-$(nproc)}" --timeout "$timeout"
+report_unnamed

@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QInputMethodEvent>
+#include <QList>
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
@@ -115,15 +116,18 @@ inline void pressByKeys(QAbstractButton *button)
 class RealMessageBoxes : public MessagePresenter {
 public:
     enum class Answer { ByThePerson, ByEnter, ByClickingYes };
-    explicit RealMessageBoxes(Answer answer = Answer::ByThePerson) : m_answer(answer), m_scope(this) {}
+    explicit RealMessageBoxes(Answer answer = Answer::ByThePerson) : m_answers{answer}, m_scope(this) {}
+    // One answer per box in turn; the last answers every box after it.
+    explicit RealMessageBoxes(QList<Answer> answers) : m_answers(std::move(answers)), m_scope(this) {}
 
     QMessageBox::StandardButton present(const MessageBoxRequest &request) override
     {
         texts << request.text;
+        const Answer answer = m_answers.size() > 1 ? m_answers.takeFirst() : m_answers.value(0, Answer::ByThePerson);
         const std::unique_ptr<QMessageBox> box = MakeMessageBox(request);
-        if (m_answer == Answer::ByEnter)
+        if (answer == Answer::ByEnter)
             QTimer::singleShot(0, box.get(), [b = box.get()] { QTest::keyClick(b, Qt::Key_Return); });
-        if (m_answer == Answer::ByClickingYes)
+        if (answer == Answer::ByClickingYes)
             QTimer::singleShot(0, box.get(), [b = box.get()] {
                 if (QAbstractButton *yes = b->button(QMessageBox::Yes))
                     QTest::mouseClick(yes, Qt::LeftButton);
@@ -136,7 +140,7 @@ public:
     QStringList texts;
 
 private:
-    Answer m_answer = Answer::ByThePerson;
+    QList<Answer> m_answers;
     ScopedMessagePresenter m_scope;
 };
 

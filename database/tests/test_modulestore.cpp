@@ -1,10 +1,13 @@
 #include "accounttest.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 
 #include "tavro/platform/dataset.h"
 #include "tavro/platform/sqldriver.h"
+#include "tavro/test/programfolder.h"
 #include "tavro/test/sqlparams.h"
 
 #include <gmock/gmock.h>
@@ -291,6 +294,47 @@ TEST_P(ModuleStoreTest, AnUpgradeGivesTheClientListItsColumnsUnlessAnOperatorCha
         conn->exec(QStringLiteral("UPDATE XTSqlData SET DataSql=? WHERE DataNo=?"), Params{c.stored, key});
         conn->execSchema(upgrade);
         EXPECT_EQ(conn->scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo=?"), Params{key}).toString(), c.upgraded);
+    }
+}
+
+// The till-sales reports' texts as an earlier release shipped them (tests/data), which lacked
+// payment kinds: an upgrade gives a set still holding one the text shipped now, and leaves a text
+// an operator changed as it is.
+TEST_P(ModuleStoreTest, AnUpgradeGivesTheTillReportsTheirPaymentKindsUnlessAnOperatorChangedTheText)
+{
+    createAccount();
+    const QString folder = tavro::test::besideProgram(TAVRO_DATABASE_TEST_DATA "/till_payment_modules");
+    QHash<QString, QString> shipped;
+    for (const db::ModuleSql &m : db::shippedModules())
+        shipped.insert(m.dataNo, m.sql);
+    QString upgrade;
+    for (const db::Migration &m : db::shippedMigrations(conn->driver().engineName()))
+        if (m.name.contains(QLatin1String("till_payment_columns")))
+            upgrade = m.text;
+    ASSERT_FALSE(upgrade.isEmpty());
+    const QStringList files = QDir(folder).entryList({QStringLiteral("*.msql")}, QDir::Files, QDir::Name);
+    ASSERT_EQ(files.size(), 5);
+    for (const QString &file : files) {
+        QFile f(folder + QLatin1Char('/') + file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+        const db::ModuleSql before = db::parseModuleFile(QString::fromUtf8(f.readAll()), file);
+        const QString now = shipped.value(before.dataNo);
+        ASSERT_FALSE(now.isEmpty()) << file.toStdString();
+        const QString own = QString(before.sql).replace(QStringLiteral("ORDER BY "), QStringLiteral("ORDER BY 1, "));
+        ASSERT_NE(own, before.sql);
+        const struct {
+            QString stored, upgraded;
+        } cases[] = {
+            {before.sql, now},
+            {own, own},
+            {now, now},
+        };
+        for (const auto &c : cases) {
+            SCOPED_TRACE(before.dataNo.toStdString() + ": " + c.stored.toStdString());
+            conn->exec(QStringLiteral("UPDATE XTSqlData SET DataSql=? WHERE DataNo=?"), Params{c.stored, before.dataNo});
+            conn->execSchema(upgrade);
+            EXPECT_EQ(conn->scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo=?"), Params{before.dataNo}).toString(), c.upgraded);
+        }
     }
 }
 

@@ -116,3 +116,29 @@ TEST(Figures, GivenFiguresPassTheFieldsBoundsToo)
     for (const auto &c : cases)
         EXPECT_EQ(FigureRangeFault(QStringLiteral("钱箱金额"), c.value, c.range), QString::fromUtf8(c.fault)) << c.value;
 }
+
+// A quantity worked out from others is held to the quantity places: the nearest figure of four
+// places, the double a person typing it gets, never a hair off it, and never -0.
+TEST(Figures, DerivedQuantitiesAreHeldToTheQuantityPlaces)
+{
+    const struct {
+        double worked, held;
+    } cases[] = {
+        {25 * (1.0 / 12) / (1.0 / 12), 25},  // 24.999999999999996: 25 pieces in boxes of 12 and back
+        {0.3 / (1.0 / 10), 3},              // 2.9999999999999996: 0.3 boxes of 10
+        {0.1 + 0.2, 0.3},
+        {2.0833333333 * 12, 25},
+        {1.23456, 1.2346},
+        {-1.23455000001, -1.2346},
+        {0.00004, 0},
+        {-0.00004, 0},
+        {kMaxFigure, kMaxFigure},
+        {-99999999.99994, -99999999.9999},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QString::number(c.worked, 'g', 17).toStdString());
+        EXPECT_EQ(RoundQuantity(c.worked), c.held);
+        EXPECT_FALSE(std::signbit(RoundQuantity(c.worked)) && c.held == 0);
+        EXPECT_EQ(RoundQuantity(RoundQuantity(c.worked)), RoundQuantity(c.worked));
+    }
+}

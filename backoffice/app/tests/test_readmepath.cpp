@@ -21,6 +21,7 @@
 #include "tavro/documents/document.h"
 #include "tavro/documents/retailkinds.h"
 #include "tavro/documents/webshopkinds.h"
+#include "tavro/documentforms/rootorderbill.h"
 #include "tavro/platform/dataset.h"
 #include "tavro/pos/checkoutforms.h"
 #include "tavro/pos/mainwindow.h"
@@ -41,6 +42,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -50,6 +52,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include "tavro/test/xvfbchild.h"
 
@@ -249,6 +252,53 @@ TEST_P(ReadmePath, FirstStartThenTheTillSellsADemoGoods)
                 EXPECT_FALSE(tile->Glyph().isNull()) << tile->objectName().toStdString();
             }
         EXPECT_GT(tiles, 0);
+
+        // The SMS broadcast left to approve, found as the README says: 移动互联网办公 → 短信群发 →
+        // 未发送短信查询, 时间段 本月 (上月 in the days of a new month before it), by keys; a double click
+        // on its row opens it in 短信群发单.
+        {
+            const QDate sent = set.query(QStringLiteral("SELECT OrderDate AS D FROM SMOrder WHERE COALESCE(CheckFlag,0)=0"))
+                                   .toDateTime(QStringLiteral("D"))
+                                   .date();
+            const QDate today = QDate::currentDate();
+            const bool thisMonth = sent.year() == today.year() && sent.month() == today.month();
+            EXPECT_TRUE(thisMonth || sent >= QDate(today.year(), today.month(), 1).addMonths(-1)) << sent.toString(Qt::ISODate).toStdString();
+            ASSERT_TRUE(office.suiMainMenu1->click(QStringLiteral("N65")));
+            QApplication::processEvents();
+            auto *unsent = office.findChild<core::TfrmRootReport *>(QStringLiteral("frmQryNotSendMsg"));
+            ASSERT_NE(unsent, nullptr);
+            auto *filter = unsent->pnlSimpleQuery->findChild<QLineEdit *>();
+            ASSERT_NE(filter, nullptr);
+            filter->setFocus();
+            QTimer chooser;  // the period menu holds the keyboard in a loop of its own
+            chooser.setInterval(15);
+            QObject::connect(&chooser, &QTimer::timeout, [&] {
+                if (QWidget *menu = QApplication::activePopupWidget()) {
+                    chooser.stop();
+                    // 今天, 本周, 上周, 本月, 上月
+                    for (int i = 0; i < (thisMonth ? 4 : 5); ++i)
+                        QTest::keyClick(menu, Qt::Key_Down);
+                    QTest::keyClick(menu, Qt::Key_Return);
+                }
+            });
+            chooser.start();
+            coretest::pressByKeys(unsent->bbtCC);
+            QApplication::processEvents();
+            int row = -1;
+            for (int r = 0; r < unsent->dtsReport.rowCount() && row < 0; ++r)
+                if (unsent->dtsReport.value(r, QStringLiteral("OrderNo")).toString() == QLatin1String("1001SM0002"))
+                    row = r;
+            ASSERT_GE(row, 0) << "the broadcast is not listed";
+            QTableView *view = unsent->dbgReport->view();
+            const QRect cell = view->visualRect(view->model()->index(row, view->horizontalHeader()->logicalIndex(0)));
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+            QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+            QApplication::processEvents();
+            auto *broadcast = office.findChild<documentforms::TfrmRootOrderBill *>(QStringLiteral("frmSendMsg1"));
+            ASSERT_NE(broadcast, nullptr);
+            EXPECT_EQ(broadcast->dtsMain.text(QStringLiteral("OrderNo")), QStringLiteral("1001SM0002"));
+            EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'\n').toStdString();
+        }
         set.close();
     }
     // The demo T-shirt's stock in the shop's store.

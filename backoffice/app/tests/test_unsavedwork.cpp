@@ -1,10 +1,11 @@
 // Typed work is not dropped without a question: every list window with its own 保存, found from
-// the menu, asks before its 退出, its tab's close, its 查 询, 刷新 or 时间段 drops what was typed
+// the menu, asks before its 退出, its tab's close, its 查 询, 刷新, 时间段 or 高级查询 drops what was typed
 // into it, and closing the program asks every window holding unsaved work before it closes any.
 #include "plainoperatorfixture.h"
 #include "typing.h"
 
 #include "tavro/core/commandregistry.h"
+#include "tavro/core/condition.h"
 #include "tavro/core/rootreport.h"
 #include "tavro/documentforms/rootorderbill.h"
 #include "tavro/platform/connection.h"
@@ -135,9 +136,10 @@ protected:
 };
 
 // The menu's commands whose window is a list with its own save the operator may use; each is
-// typed into and then closed (退出, its tab) or read again (查 询, 刷新, the period menu's 今 天;
-// by keys from its first filter box): 否, which Enter gives, keeps the window, its rows and the
-// typed value; 是 drops the value unsaved.
+// typed into and then closed (退出, its tab) or read again (查 询, 刷新, the period menu's 今 天,
+// 高级查询; by keys from its first filter box): 否, which Enter gives, keeps the window, its rows and
+// the typed value; 是 drops the value unsaved (高级查询's 是 opens its condition dialog, which Esc
+// leaves without reading).
 TEST_P(UnsavedWork, EveryListWithItsOwnSaveAsksBeforeClosingOrReadingAgainDropsTypedValues)
 {
     openMainWindow();
@@ -165,9 +167,9 @@ TEST_P(UnsavedWork, EveryListWithItsOwnSaveAsksBeforeClosingOrReadingAgainDropsT
         EXPECT_TRUE(lists.contains(QLatin1String(key))) << key << " not in " << lists.join(QLatin1Char(',')).toStdString();
 
     QMdiArea *area = main->MDIClient;
-    enum class Way { Quit, TabClose, Query, Refresh, Period };
-    const std::pair<Way, const char *> ways[] = {
-        {Way::Quit, "退出"}, {Way::TabClose, "tab"}, {Way::Query, "查 询"}, {Way::Refresh, "刷新"}, {Way::Period, "时间段"}};
+    enum class Way { Quit, TabClose, Query, Refresh, Period, Advanced };
+    const std::pair<Way, const char *> ways[] = {{Way::Quit, "退出"},     {Way::TabClose, "tab"},   {Way::Query, "查 询"},
+                                                 {Way::Refresh, "刷新"},  {Way::Period, "时间段"}, {Way::Advanced, "高级查询"}};
     for (const QString &key : lists) {
         for (const auto &[way, name] : ways) {
             SCOPED_TRACE((key + QLatin1Char(' ') + QString::fromUtf8(name)).toStdString());
@@ -175,7 +177,7 @@ TEST_P(UnsavedWork, EveryListWithItsOwnSaveAsksBeforeClosingOrReadingAgainDropsT
             const QString question = readsAgain ? kReadAgainQuestion : kQuestion;
             QPointer<core::TfrmRootReport> list = qobject_cast<core::TfrmRootReport *>(openCommand(key));
             ASSERT_TRUE(list);
-            if (way == Way::Period && list->bbtCC->isHidden()) {
+            if ((way == Way::Period && list->bbtCC->isHidden()) || (way == Way::Advanced && list->suitbAdd->isHidden())) {
                 core::CloseForm(list);  // a list without dates has no period menu
                 coretest::pumpEvents();
                 continue;
@@ -198,7 +200,8 @@ TEST_P(UnsavedWork, EveryListWithItsOwnSaveAsksBeforeClosingOrReadingAgainDropsT
                 }
                 case Way::Query:
                 case Way::Refresh:
-                case Way::Period: {
+                case Way::Period:
+                case Way::Advanced: {
                     // Into the first filter box, then Tab on to the button and Space; the period
                     // menu that opens takes Down and Enter: 今 天.
                     auto *filter = list->pnlSimpleQuery->findChild<QLineEdit *>();
@@ -215,19 +218,25 @@ TEST_P(UnsavedWork, EveryListWithItsOwnSaveAsksBeforeClosingOrReadingAgainDropsT
                     });
                     if (way == Way::Period)
                         chooser.start();
-                    coretest::pressByKeys(way == Way::Query     ? static_cast<QAbstractButton *>(list->suiBtQuery)
-                                          : way == Way::Refresh ? list->bbtBB
-                                                                : list->bbtCC);
+                    coretest::pressByKeys(way == Way::Query      ? static_cast<QAbstractButton *>(list->suiBtQuery)
+                                          : way == Way::Refresh  ? list->bbtBB
+                                          : way == Way::Period   ? list->bbtCC
+                                                                 : list->suitbAdd);
                     break;
                 }
                 }
                 coretest::pumpEvents();
             };
 
+            // The advanced query's condition dialog, left by Esc; whether it came.
+            const auto pressLeavingTheConditions = [&] {
+                return coretest::workModal<core::TfrmFilterCondition>(press, [](core::TfrmFilterCondition &d) { QTest::keyClick(&d, Qt::Key_Escape); });
+            };
+
             // 否, which a scanner's Enter gives: the window, its rows and the typed value stay.
             {
                 coretest::BoxesAnsweredByEnter boxes;
-                press();
+                EXPECT_FALSE(pressLeavingTheConditions()) << "the conditions were asked for before the question";
                 ASSERT_EQ(boxes.texts, QStringList{question});
             }
             ASSERT_TRUE(list) << "否 closed the window";
@@ -236,6 +245,20 @@ TEST_P(UnsavedWork, EveryListWithItsOwnSaveAsksBeforeClosingOrReadingAgainDropsT
             EXPECT_TRUE(holds(list, typed));
 
             // 是 drops it: the window goes, or shows the rows read again.
+            if (way == Way::Advanced) {
+                // 是 leads on to the conditions; left by Esc nothing is read, and 退出 asks again.
+                {
+                    coretest::BoxesAnsweredYes boxes;
+                    EXPECT_TRUE(pressLeavingTheConditions()) << "是 did not lead on to the conditions";
+                    EXPECT_EQ(boxes.texts, QStringList{question});
+                }
+                coretest::BoxesAnsweredYes boxes;
+                QTest::mouseClick(list->suitbQuit, Qt::LeftButton);
+                coretest::pumpEvents();
+                EXPECT_EQ(boxes.texts, QStringList{kQuestion});
+                EXPECT_TRUE(!list || !list->isVisible()) << "是 kept the window";
+                continue;
+            }
             {
                 coretest::BoxesAnsweredYes boxes;
                 press();

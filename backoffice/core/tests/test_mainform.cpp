@@ -4,6 +4,7 @@
 #include "tavro/core/commandregistry.h"
 #include "tavro/core/config.h"
 #include "tavro/core/customreport.h"
+#include "tavro/core/guidform.h"
 #include "tavro/core/mainform.h"
 #include "tavro/core/oapoll.h"
 #include "tavro/core/rootform.h"
@@ -20,9 +21,11 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -443,6 +446,66 @@ TEST_P(MainFormTest, SwitchingAccountSetRewritesServerAccountAndOperator)
     // reports of the previous account set are not offered in the new one
     EXPECT_EQ(CustomReportSubmenu(*m.suiMainMenu1), nullptr);
     EXPECT_EQ(m.findChild<QAction *>(QStringLiteral("SQLDE1")), nullptr);
+}
+
+// The home page hides the menu's separators as it mirrors the menu, NUDeRpt among them while the
+// set has no reports; the set switched to brings its reports into 报表统计 and the home page's tree,
+// and a set without them turns the entry back into a hidden separator.
+TEST_P(MainFormTest, SwitchingToASetWithReportsShowsThemUnderTheReportMenu)
+{
+    ScopedForm home(QStringLiteral("TfrmGuidForm"), [](const FormCreateArgs &a) -> QWidget * { return new TfrmGuidForm(a); });
+    const QString second = secondAccountSet();
+    {
+        Connection c;
+        c.open(test::paramsFor(engine(), second));
+        c.exec(QStringLiteral("INSERT INTO XTSqlData (DataNo, DataType, Name, DataSql) VALUES ('SQLDE1', '自定义报表', '我的报表', 'select 1')"));
+    }
+    TfrmMain &m = startMain();
+    pumpEvents();
+    QAction *anchor = m.suiMainMenu1->action(QStringLiteral("NUDeRpt"));
+    ASSERT_NE(anchor, nullptr);
+    ASSERT_NE(m.findMdiForm(QStringLiteral("frmGuidForm")), nullptr);
+    EXPECT_TRUE(anchor->isSeparator());
+    EXPECT_FALSE(anchor->isVisible());
+
+    const auto homeTreeHas = [&](const QString &caption) {
+        auto *page = qobject_cast<TfrmGuidForm *>(m.findMdiForm(QStringLiteral("frmGuidForm")));
+        if (!page)
+            return false;
+        const QTreeWidgetItem *root = page->suiMunuTree->topLevelItem(0);
+        for (int i = 0; i < root->childCount(); ++i)
+            if (root->child(i)->data(0, Qt::UserRole).toString() == QLatin1String("NReport"))
+                for (int j = 0; j < root->child(i)->childCount(); ++j)
+                    if (root->child(i)->child(j)->text(0) == caption)
+                        return true;
+        return false;
+    };
+    const QString first = dbName;
+    struct Case {
+        const char *what;
+        QString set;
+        bool reports;
+    };
+    for (const Case &c : {Case{"to the set with a report", second, true}, Case{"back to the set without", first, false}}) {
+        SCOPED_TRACE(c.what);
+        wizard = [&](int page) { return logIn(page, c.set, QStringLiteral("帐套"), QStringLiteral("001"), QStringLiteral("王五")); };
+        ASSERT_TRUE(m.suiMainMenu1->click(QStringLiteral("NXTChangeAccount")));
+        pumpEvents();
+        ASSERT_EQ(db().currentDatabase(), c.set);
+        ASSERT_NE(m.findMdiForm(QStringLiteral("frmGuidForm")), nullptr);
+        EXPECT_EQ(anchor->isVisible(), c.reports);
+        EXPECT_EQ(anchor->isSeparator(), !c.reports);
+        QMenu *reports = CustomReportSubmenu(*m.suiMainMenu1);
+        EXPECT_EQ(reports != nullptr, c.reports);
+        if (reports) {
+            EXPECT_EQ(anchor->text(), QStringLiteral("自定义报表"));
+            ASSERT_EQ(reports->actions().size(), 1);
+            EXPECT_EQ(reports->actions().constFirst()->text(), QStringLiteral("我的报表"));
+            EXPECT_TRUE(reports->actions().constFirst()->isVisible());
+        }
+        EXPECT_EQ(homeTreeHas(QStringLiteral("自定义报表")), c.reports);
+    }
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
 }
 
 TEST_P(MainFormTest, AccountSetOpenedWithoutLoginGoesBackToThePreviousOne)

@@ -390,6 +390,45 @@ TEST_P(UpgradeTest, MinorUpgradeRunsTheNewerVersionsInOrderThenTakesThePackagesS
     EXPECT_EQ(db().currentDatabase(), account.currentDatabase());
 }
 
+// The till-sales reports' columns and default print templates of a set made before their payment
+// kinds were named as the till names them (the vouchers captioned 储值卡, kinds missing): an
+// upgrade across the version that changed them gives the set the package's columns and default
+// templates of those reports; other defaults and an operator's own templates stay.
+TEST_P(UpgradeTest, TheTillReportsColumnsAndDefaultTemplatesAreThePackagesAfterTheirKindsChanged)
+{
+    const int changed = 61;
+    if (latest < changed)
+        GTEST_SKIP() << "needs the version that changed the till reports' columns";
+    db::loadModuleStore(*conn);
+    db::loadDefaultReports(*conn);
+    Connection &account = accountAt(changed - 1);
+    account.exec(QStringLiteral("INSERT INTO XTSqlData (DataNo, DataType, Name, DataSql) VALUES ('SQLQryShopSaleT', '报表', '零售店销售汇总表', 'select 1')"));
+    account.exec(QStringLiteral("INSERT INTO XTSqlField (DataNo, SerialNo, SqFieldName, SqCFieldName, CClientName) VALUES "
+                                "('SQLQryShopSaleT', 1, 'CashCardAmount', '储值卡', '储值卡')"));
+    account.exec(QStringLiteral("INSERT INTO XTReport (ModuleNo, ReportName, Report, IsDefault) VALUES "
+                                "('frmQryShopSaleT', '零售店销售汇总表', ?, 1), ('frmQryShopSaleT', '我的', ?, 0), "
+                                "('frmQryQTXSCashierDetail', '前台收银员收款明细表', ?, 1), ('frmQryQTXSGoodsTotal', '前台按商品销售汇总表', ?, 1)"),
+                Params{QByteArray("old"), QByteArray("mine"), QByteArray("old"), QByteArray("old")});
+    writePackage(db::shippedUpgradeScripts());
+    ASSERT_EQ(upgrade(), UpgradeCompleted) << messages.texts().join(QLatin1Char('|')).toStdString();
+    const auto report = [](Connection &c, const char *module, const char *name) {
+        return c.scalar(QStringLiteral("SELECT Report FROM XTReport WHERE ModuleNo=? AND ReportName=?"),
+                        Params{QString::fromUtf8(module), QString::fromUtf8(name)}).toByteArray();
+    };
+    for (const auto &[module, name] : {std::pair("frmQryShopSaleT", "零售店销售汇总表"), std::pair("frmQryQTXSCashierDetail", "前台收银员收款明细表")}) {
+        EXPECT_FALSE(report(*conn, module, name).isEmpty()) << module;
+        EXPECT_EQ(report(account, module, name), report(*conn, module, name)) << module;
+    }
+    EXPECT_TRUE(report(*conn, "frmQryShopSaleT", "零售店销售汇总表").contains("现金券"));
+    const QString fields = QStringLiteral("SELECT DataNo || ' ' || SqFieldName || ' ' || CClientName FROM XTSqlField "
+                                          "WHERE DataNo IN ('SQLQryQTXSCashierDetail', 'SQLQryQTXSCashierTotal', 'SQLQryShopSaleT', "
+                                          "'SqlQryQTCardTotal', 'SQLQryQTOverTotal') ORDER BY DataNo, SerialNo");
+    EXPECT_EQ(column(account, fields), column(*conn, fields));
+    EXPECT_TRUE(column(account, fields).contains(QStringLiteral("SQLQryShopSaleT CashCardAmount 现金券")));
+    EXPECT_EQ(report(account, "frmQryShopSaleT", "我的"), QByteArray("mine"));
+    EXPECT_EQ(report(account, "frmQryQTXSGoodsTotal", "前台按商品销售汇总表"), QByteArray("old"));
+}
+
 // An upgrade by a login that may not give back set_config (which an earlier release took from
 // every login) completes, and then tells the administrator the GRANT to run. On a server of the
 // test's own: the shared test server's functions are every other test's.

@@ -847,6 +847,75 @@ TEST_P(GoodsFormsTest, GoodsEditorPrintsLabelsAndTheLabelDialogPicksSeveralGoods
     EXPECT_EQ(finalList, (QStringList{QStringLiteral("B1"), QStringLiteral("B2"), QStringLiteral("B3")}));
 }
 
+// "删除条码" reads the list again after the delete, which would drop the other lines typed and not
+// saved: after 是 to the delete it asks as 查 询 asks, 否 first (Enter), and 否 deletes nothing and
+// keeps the typed line; 是 to both deletes the row and reads the list again.
+TEST_P(GoodsFormsTest, SetBarCodeDeleteAsksBeforeItsReadingDropsTypedLines)
+{
+    db().exec(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, BarCode, CSOptions, CGroupNo, SGroupNo, StopFlag) VALUES "
+                             "('0101000002', 'K2', '裤子', 'B2', 0, '001', '001', 0)"));
+    db().exec(QStringLiteral("INSERT INTO JBClothBarCode (GoodsNo, BarCode, ColorNo, SizeNo, BarNo) VALUES ('0101000002', 'B2-X', '001', '001', 1)"));
+    auto *f = qobject_cast<TfrmSetBarCode *>(openByMenu("N70", "frmSetBarCode"));
+    ASSERT_NE(f, nullptr);
+    main->resize(1000, 700);
+    main->show();
+    coretest::pumpEvents();
+    f->window()->activateWindow();
+    coretest::pressByKeys(f->suiBtQuery);
+    coretest::pumpEvents();
+    Dataset &lines = f->dtsReport;
+    ASSERT_EQ(lines.value(0, QStringLiteral("BarCode")).toString(), QStringLiteral("B2-X"));
+    ASSERT_TRUE(lines.value(1, QStringLiteral("GoodsNo")).toString().isEmpty());
+    const int rows = lines.rowCount();
+
+    // A barcode typed into the blank second line, its editor still open; Up goes back to the
+    // saved line.
+    QTableView *view = f->dbgReport->view();
+    const int barColumn = f->dbgReport->columnIndex(QStringLiteral("BarCode"));
+    ASSERT_GE(barColumn, 0);
+    const QModelIndex typedCell = view->model()->index(1, barColumn);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(typedCell).center());
+    coretest::pumpEvents();
+    QTest::keyClick(view, Qt::Key_F2);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    typeText(editor, QStringLiteral("NEW-1"));
+    QTest::keyClick(editor, Qt::Key_Up);
+    coretest::pumpEvents();
+    ASSERT_EQ(view->currentIndex().row(), 0);
+    const auto typedStays = [&] { return lines.value(1, QStringLiteral("BarCode")).toString() == QStringLiteral("NEW-1"); };
+    ASSERT_TRUE(typedStays());
+    const auto saved = [&] { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM JBClothBarCode WHERE BarNo=1")).toInt(); };
+
+    using Answer = coretest::RealMessageBoxes::Answer;
+    const QStringList both{QStringLiteral("删除后不能恢复，确实要删除该条吗？"), QStringLiteral("数据没有保存，确实要重新查询吗？")};
+    // 删除条码 by keys: from the barcode filter, Tab on to it and Space.
+    {
+        coretest::RealMessageBoxes boxes({Answer::ByClickingYes, Answer::ByEnter});
+        QTest::mouseClick(f->edtBarCode, Qt::LeftButton);
+        coretest::pressByKeys(f->suitbPrint);
+        coretest::pumpEvents();
+        EXPECT_EQ(boxes.texts, both);
+    }
+    EXPECT_EQ(saved(), 1);
+    EXPECT_EQ(lines.rowCount(), rows);
+    EXPECT_TRUE(typedStays());
+    EXPECT_EQ(lines.value(0, QStringLiteral("BarCode")).toString(), QStringLiteral("B2-X"));
+
+    {
+        coretest::BoxesAnsweredYes boxes;
+        view->setCurrentIndex(view->model()->index(0, barColumn));
+        QTest::mouseClick(f->edtBarCode, Qt::LeftButton);
+        coretest::pressByKeys(f->suitbPrint);
+        coretest::pumpEvents();
+        EXPECT_EQ(boxes.texts, both);
+    }
+    EXPECT_EQ(saved(), 0);
+    EXPECT_FALSE(typedStays());
+    for (int r = 0; r < lines.rowCount(); ++r)
+        EXPECT_NE(lines.value(r, QStringLiteral("BarCode")).toString(), QStringLiteral("B2-X")) << r;
+}
+
 // Lines entered with blank lines between them: after 保存 the grid shows the saved lines from the
 // top, each row painted from its line (not scrolled after the rows that went and came).
 TEST_P(GoodsFormsTest, SetBarCodeSaveShowsTheSavedLinesFromTheTop)

@@ -1,12 +1,14 @@
-// A goods line changed to another unit of its goods, typed into the purchase and the sales order
-// windows opened by menu command as a plain operator, on both engines.
+// A goods line changed to another unit of its goods, typed into the purchase and sales order,
+// receipt and delivery windows opened by menu command as a plain operator, on both engines.
 #include "documentwindowfixture.h"
 
 #include "tavro/documentforms/csentry.h"
+#include "tavro/documentforms/rootselectorder.h"
 #include "tavro/documents/purchasing.h"
 #include "tavro/trade/registerforms.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QTest>
 
 using namespace tavro;
@@ -27,6 +29,11 @@ struct OrderWindowSide {
 const OrderWindowSide kOrderWindowSides[] = {
     {"purchase", "NJHORder", &documents::purchaseOrderKind, "SupplierName", "GYS01", "BuyAmount", "JHOrderDetail", "SUBRefPRice", "BUBRefPRice"},
     {"sale", "NXSOrder", &documents::salesOrderKind, "ClientName", "KH01", "SaleAmount", "XSOrderDetail", "SUSRefPrice", "BUSRefPrice"},
+};
+
+// What the books hold of G2 in CK01: the goods' stock and its generic cell.
+struct HeldStock {
+    double goods, cell;
 };
 
 class LineUnitWindow : public doctest::DocumentWindowFixture {
@@ -74,6 +81,36 @@ protected:
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
             });
         EXPECT_TRUE(came) << "no unit picker came";
+    }
+
+    // A new receipt (采购入库单) or delivery (销售出库单) of G2 with one line of pieces typed,
+    // changed to boxes when inBoxes; saved and approved. Returns the approval's messages (none when
+    // it went through); the window stays open for the test to read.
+    TfrmRootOrderBill *warehouseDocument(bool delivery, const QString &pieces, bool inBoxes, QStringList &said)
+    {
+        TfrmRootOrderBill *w = delivery ? openDocumentWindow(QStringLiteral("NCKSaleORder"), documents::salesDeliveryKind())
+                                         : openDocumentWindow(QStringLiteral("NCKBuyOrder"), documents::warehousePurchaseKind());
+        if (!w)
+            return nullptr;
+        w->bAdd->trigger();
+        w->dtsMain.setValue(delivery ? QStringLiteral("ClientName") : QStringLiteral("SupplierName"),
+                            delivery ? QStringLiteral("KH01") : QStringLiteral("GYS01"));
+        w->dtsMain.setValue(QStringLiteral("StoreName"), QStringLiteral("CK01"));
+        typeLine(*w, 0, QStringLiteral("SP002"), pieces);
+        if (inBoxes)
+            chooseUnit(*w, 0, QStringLiteral("箱"), 2);
+        messages.clear();
+        w->bSave->trigger();
+        EXPECT_FALSE(w->bSave->isEnabled()) << messages.texts().join(QLatin1Char('\n')).toStdString();
+        w->bCheck->trigger();
+        said = messages.texts();
+        return w;
+    }
+
+    HeldStock heldStock()
+    {
+        return {db().scalar(QStringLiteral("SELECT COALESCE(SUM(Quantity),0) FROM CKCurrStore WHERE GoodsNo='G2' AND StoreNo='K1'")).toDouble(),
+                db().scalar(QStringLiteral("SELECT COALESCE(SUM(Quantity),0) FROM CKCurrStoreCS WHERE GoodsNo='G2' AND StoreNo='K1'")).toDouble()};
     }
 };
 
@@ -152,6 +189,105 @@ TEST_P(LineUnitWindow, AChangedUnitKeepsThePriceUnlessTheGoodsHasOneForIt)
         core::CloseForm(w);
         pumpEvents();
     }
+}
+
+// A pair (双) of socks kept by the box: quantities that were a hair off once changed to boxes (25
+// in boxes of 12, 3 in boxes of 10, 7 in boxes of 3, 100 in boxes of 48) and one that never was,
+// received in boxes and delivered by the piece, and the other way round, with negative stock off.
+// Each line keeps the pairs typed and shows them in boxes; each receipt leaves exactly the pairs
+// shown as stock, goods and cell; each delivery takes them all and leaves exactly none.
+TEST_P(LineUnitWindow, PairsInBoxesAreStockThatLeavesExactly)
+{
+    core::Login().AccMinusStorage = false;
+    const struct {
+        int box;
+        const char *pairs, *boxes;  // typed; shown in 数量(单位)
+    } cases[] = {
+        {12, "25", "2.0833333333箱"}, {10, "3", "0.3箱"}, {3, "7", "2.3333333333箱"}, {48, "100", "2.0833333333箱"}, {2, "13", "6.5箱"},
+    };
+    for (const auto &c : cases) {
+        exec("UPDATE JBGoods SET BigUnitQty=? WHERE GoodsNo='G2'", {{c.box}});
+        const double pairs = QString::fromLatin1(c.pairs).toDouble();
+        for (const bool receivedInBoxes : {true, false}) {
+            SCOPED_TRACE(std::string(c.pairs) + (receivedInBoxes ? " received in boxes of " : " delivered in boxes of ") + std::to_string(c.box));
+            QStringList said;
+            TfrmRootOrderBill *in = warehouseDocument(false, QLatin1String(c.pairs), receivedInBoxes, said);
+            ASSERT_NE(in, nullptr);
+            EXPECT_EQ(said, QStringList{});
+            EXPECT_EQ(in->dtsDetail.value(0, QStringLiteral("Quantity")).toDouble(), pairs);
+            EXPECT_EQ(in->dtsDetail.value(0, QStringLiteral("MixUnit")).toString(),
+                      receivedInBoxes ? QString::fromUtf8(c.boxes) : QLatin1String(c.pairs) + QStringLiteral("双"));
+            const QString receipt = in->HeaderText(QStringLiteral("OrderNo"));
+            EXPECT_EQ(db().scalar(QStringLiteral("SELECT Quantity FROM CKJHCheckDetail WHERE OrderNo=?"), Params{receipt}).toDouble(), pairs);
+            core::CloseForm(in);
+            pumpEvents();
+            const HeldStock received = heldStock();
+            EXPECT_EQ(received.goods, pairs);
+            EXPECT_EQ(received.cell, pairs);
+
+            TfrmRootOrderBill *out = warehouseDocument(true, QLatin1String(c.pairs), !receivedInBoxes, said);
+            ASSERT_NE(out, nullptr);
+            EXPECT_EQ(said, QStringList{});
+            EXPECT_EQ(db().scalar(QStringLiteral("SELECT CheckFlag FROM CKXSCheck WHERE OrderNo=?"), Params{out->HeaderText(QStringLiteral("OrderNo"))}).toInt(), 1);
+            EXPECT_EQ(out->dtsDetail.value(0, QStringLiteral("Quantity")).toDouble(), pairs);
+            core::CloseForm(out);
+            pumpEvents();
+            const HeldStock left = heldStock();
+            EXPECT_EQ(left.goods, 0.0);
+            EXPECT_EQ(left.cell, 0.0);
+        }
+    }
+}
+
+// A purchase order of 25 pairs, typed in the order window and approved, taken over into a receipt
+// whose line is changed to boxes of 12: the receipt keeps the 25 pairs, its approval receives the
+// order whole, so the order closes and the next receipt's picker no longer offers it.
+TEST_P(LineUnitWindow, AnOrderTakenOverInBoxesClosesAndLeavesThePicker)
+{
+    exec("UPDATE JBGoods SET BigUnitQty=12 WHERE GoodsNo='G2'");
+    TfrmRootOrderBill *o = newOrder(kOrderWindowSides[0]);
+    ASSERT_NE(o, nullptr);
+    typeLine(*o, 0, QStringLiteral("SP002"), QStringLiteral("25"));
+    o->bSave->trigger();
+    ASSERT_FALSE(o->bSave->isEnabled()) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    o->bCheck->trigger();
+    const QString order = o->HeaderText(QStringLiteral("OrderNo"));
+    core::CloseForm(o);
+    pumpEvents();
+    ASSERT_EQ(db().scalar(QStringLiteral("SELECT CheckFlag FROM JHOrder WHERE OrderNo=?"), Params{order}).toInt(), 1);
+
+    TfrmRootOrderBill *w = openDocumentWindow(QStringLiteral("NCKBuyOrder"), documents::warehousePurchaseKind());
+    ASSERT_NE(w, nullptr);
+    w->bAdd->trigger();
+    EXPECT_EQ(pickSource(*w, QStringLiteral("选择进货订单"), order), order);
+    EXPECT_EQ(w->dtsDetail.value(0, QStringLiteral("Quantity")).toDouble(), 25);
+    chooseUnit(*w, 0, QStringLiteral("箱"), 2);
+    EXPECT_EQ(w->dtsDetail.value(0, QStringLiteral("Quantity")).toDouble(), 25);
+    EXPECT_EQ(w->dtsDetail.value(0, QStringLiteral("MixUnit")).toString(), QStringLiteral("2.0833333333箱"));
+    w->bSave->trigger();
+    ASSERT_FALSE(w->bSave->isEnabled()) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    w->bCheck->trigger();
+    const QString receipt = w->HeaderText(QStringLiteral("OrderNo"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT CheckFlag FROM CKJHCheck WHERE OrderNo=?"), Params{receipt}).toInt(), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT Quantity FROM CKJHCheckDetail WHERE OrderNo=?"), Params{receipt}).toDouble(), 25);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT InStoreQty FROM JHOrderDetail WHERE OrderNo=?"), Params{order}).toDouble(), 25);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT FinishFlag FROM JHOrder WHERE OrderNo=?"), Params{order}).toInt(), 1);
+
+    // The next receipt's picker lists no order left to receive.
+    w->bAdd->trigger();
+    auto *bt = w->findChild<QPushButton *>(QStringLiteral("bt"));
+    ASSERT_TRUE(bt && bt->isVisible() && bt->isEnabled());
+    const bool came = coretest::workModal<documentforms::TfrmRootSelectOrder>([bt] { QTest::mouseClick(bt, Qt::LeftButton); },
+                                                                             [&](documentforms::TfrmRootSelectOrder &p) {
+                                                                                 EXPECT_EQ(p.windowTitle(), QStringLiteral("选择进货订单"));
+                                                                                 QTest::mouseClick(p.edtOrderNo, Qt::LeftButton);
+                                                                                 QTest::keyClick(p.edtOrderNo, Qt::Key_Return);
+                                                                                 EXPECT_EQ(p.dtsMain.rowCount(), 0);
+                                                                                 QTest::keyClick(&p, Qt::Key_Escape);
+                                                                             });
+    EXPECT_TRUE(came) << "no picker came";
+    core::CloseForm(w);
+    pumpEvents();
 }
 
 TAVRO_INSTANTIATE_ENGINES(LineUnitWindow);

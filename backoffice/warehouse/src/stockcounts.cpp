@@ -423,8 +423,9 @@ void TfrmCKCheck::LineAmountChange(const QString &field)
     dtsDetail.setValue(QStringLiteral("CKAmount"), diff * dtsDetail.toDouble(QStringLiteral("CKPrice")));
     if (field.compare(QLatin1String("RealQuantity"), Qt::CaseInsensitive) == 0 && dtsDetail.hasField(QStringLiteral("UnitQuantity"))) {
         const double rate = dtsDetail.isNull(QStringLiteral("UnitRate")) ? 1 : dtsDetail.toDouble(QStringLiteral("UnitRate"));
-        dtsDetail.setValue(QStringLiteral("UnitQuantity"), real * rate);
-        dtsDetail.setValue(QStringLiteral("MixUnit"), services::generalNumber(real * rate) + dtsDetail.text(QStringLiteral("Unit")));
+        const double unitQty = services::UnitQuantityOf(real, rate);
+        dtsDetail.setValue(QStringLiteral("UnitQuantity"), unitQty);
+        dtsDetail.setValue(QStringLiteral("MixUnit"), services::MixUnitText(unitQty, dtsDetail.text(QStringLiteral("Unit"))));
     }
     dtsDetail.resumeHandlers();
     setDifferences(dtsDetail.toInt(QStringLiteral("SerialNo")));

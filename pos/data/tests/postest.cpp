@@ -4,8 +4,11 @@
 #include "tavro/pos/tillconfig.h"
 #include "tavro/platform/passwordhash.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QHash>
+#include <QThread>
 #include <QUuid>
 
 namespace tavro::test {
@@ -87,6 +90,8 @@ void PosTest::SetUp()
 void PosTest::TearDown()
 {
     resetTill();
+    if (conn)
+        serverBack();
     if (conn && accountNo) {
         try {
             db::unregisterAccountSet(*conn, accountNo);
@@ -119,6 +124,42 @@ void PosTest::switchTillsSetBack(int registered)
     pos::closeConnections();
     db::unregisterAccountSet(*conn, registered);
     db::setAccountOptions(*conn, accountNo, {{QStringLiteral("PosFlag"), 1}});
+}
+
+namespace {
+
+QString setFile(Engine engine, const QString &name)
+{
+    return paramsFor(engine).dataFolder + QLatin1Char('/') + name.toLower() + QStringLiteral(".db");
+}
+
+} // namespace
+
+void PosTest::loseServer()
+{
+    if (engine() == Engine::SQLite) {
+        server().close();
+        ASSERT_TRUE(QFile::rename(setFile(engine(), dbName), setFile(engine(), dbName) + QStringLiteral(".away")));
+    } else {
+        const QVariant pid = server().scalar(QStringLiteral("SELECT pg_backend_pid()"));
+        ASSERT_TRUE(conn->scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), Params{pid}).toBool());
+        for (QDeadlineTimer until(60000);
+             conn->scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid=?"), Params{pid}).toInt() > 0 && !until.hasExpired();)
+            QThread::msleep(20);
+        conn->exec(QStringLiteral("ALTER SCHEMA ") + dbName.toLower() + QStringLiteral(" RENAME TO ") + dbName.toLower() + QStringLiteral("_away"));
+    }
+    serverAway = true;
+}
+
+void PosTest::serverBack()
+{
+    if (!serverAway)
+        return;
+    if (engine() == Engine::SQLite)
+        QFile::rename(setFile(engine(), dbName) + QStringLiteral(".away"), setFile(engine(), dbName));
+    else
+        conn->exec(QStringLiteral("ALTER SCHEMA ") + dbName.toLower() + QStringLiteral("_away RENAME TO ") + dbName.toLower());
+    serverAway = false;
 }
 
 bool PosTest::connectTill()

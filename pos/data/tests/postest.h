@@ -37,9 +37,15 @@ protected:
     void switchTillsSetBack(int registered);
 
     Connection &server() { return pos::DMFM().conServer; }
+    // The server goes away under the connected till: the till's session ends and the set can no
+    // longer be opened (on SQLite its file is moved away, on PostgreSQL its schema renamed).
+    // serverBack undoes it; TearDown does too.
+    void loseServer();
+    void serverBack();
     Connection &local() { return pos::DMFM().conClient; }
 
     QString home;
+    bool serverAway = false;
     QString iniFile;
     QString localFile;
     int accountNo = 0;

@@ -196,11 +196,7 @@ void TfrmMain::InitFZAffiMsg()
 
 bool TfrmMain::refuseWithoutRight(int rightId)
 {
-    bool allowed = false;
-    RunGuarded([&] { allowed = HasCashierRight(rightId); });
-    if (!allowed)
-        ShowHintBox(kNoRight);
-    return !allowed;
+    return !CashierMay(rightId, kNoRight);
 }
 
 void TfrmMain::openShift()

@@ -2,6 +2,7 @@
 
 #include "tavro/pos/posdata.h"
 #include "tavro/widgets/formbuild.h"
+#include "tavro/widgets/guard.h"
 #include "tavro/widgets/messages.h"
 #include "tavro/widgets/modal.h"
 
@@ -283,6 +284,58 @@ void installMessageBoxes()
         splash->show();
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     });
+}
+
+// ---- a lost server
+
+bool ReconnectServer()
+{
+    Connection &server = DMFM().conServer;
+    ConnectParams params = server.params();
+    server.close();
+    params.connectTimeoutSec = 15;
+    return server.tryOpen(params);
+}
+
+bool RecoverLostServer(const std::function<bool()> &reconnect)
+{
+    if (!Till().blnNetMode || DMFM().conServer.ping())
+        return false;
+    if (reconnect && reconnect())
+        return true;
+    ShowMessageBox(QStringLiteral("网络故障！系统自动切换到『断网销售』模式。"), QStringLiteral("提示"), QMessageBox::Information);
+    RunGuarded([] { ToggleWorkMode(); });
+    return true;
+}
+
+bool RunOnWorkConnection(const std::function<void()> &read)
+{
+    try {
+        read();
+        return true;
+    } catch (const std::exception &error) {
+        if (!RecoverLostServer(ReconnectServer)) {
+            ShowError(error);
+            return false;
+        }
+    }
+    return RunGuarded(read);
+}
+
+std::optional<bool> ReadCashierRight(int rightId)
+{
+    bool allowed = false;
+    if (!RunOnWorkConnection([&] { allowed = HasCashierRight(rightId); }))
+        return std::nullopt;
+    return allowed;
+}
+
+bool CashierMay(int rightId, const QString &refusal)
+{
+    const std::optional<bool> allowed = ReadCashierRight(rightId);
+    if (allowed == false)
+        ShowHintBox(refusal);
+    return allowed.value_or(false);
 }
 
 QSize FitOnScreen(int width, int height)

@@ -188,7 +188,7 @@ void TfrmConnectToServer::confirmConnection()
 void TfrmConnectToServer::login()
 {
     bool ok = false;
-    if (!RunGuarded([&] { ok = CheckCashierLogin(edtCode->text(), edtCashierPassword->text()); }))
+    if (!RunOnWorkConnection([&] { ok = CheckCashierLogin(edtCode->text(), edtCashierPassword->text()); }))
         return;
     if (!ok) {
         ShowHintBox(QStringLiteral("您输入的密码或代码不正确，或您不是该店的操作员！"));
@@ -301,10 +301,7 @@ TfrmChangePasswor::TfrmChangePasswor(QWidget *parent)
 void TfrmChangePasswor::showEvent(QShowEvent *event)
 {
     TfrmRootDialog::showEvent(event);
-    bool allowed = false;
-    RunGuarded([&] { allowed = HasCashierRight(RightChangePassword); });
-    if (!allowed) {
-        ShowHintBox(QStringLiteral("对不起，您没有权限使用该功能, 请与后台管理员联系！"));
+    if (!CashierMay(RightChangePassword, QStringLiteral("对不起，您没有权限使用该功能, 请与后台管理员联系！"))) {
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     }
 }

@@ -1986,6 +1986,24 @@ TEST_P(SaleScreenTest, ALostServerIsTriedOnceThenTheTillGoesOffline)
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("别的错误")});
 }
 
+// A right the lost server cannot read (F8 on a line): the same message, the screen offline, and
+// the right read from the till's own copy, so the discount goes on; no "no right".
+TEST_P(SaleScreenTest, ARightCheckTheLostServerFailsGoesOnOffline)
+{
+    RecordingScope boxes;
+    Desk desk;
+    open();
+    scan(QStringLiteral("B"));
+    local().exec(QStringLiteral("INSERT INTO QTCashierRight (CashierNo, RightID) VALUES ('C01', ?)"), Params{RightDiscount});
+    loseServer();
+    desk.pad(QStringLiteral("90"));
+    press(Qt::Key_F8);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("网络故障！系统自动切换到『断网销售』模式。")});
+    EXPECT_FALSE(Till().blnNetMode);
+    EXPECT_EQ(screen->lblConnectSever->text(), QStringLiteral("断网销售"));
+    EXPECT_DOUBLE_EQ(lineValue(0, "Discount"), 90);
+}
+
 TEST_P(SaleScreenTest, TheMainWindowOpensTheSaleScreenForACashierWithTheRight)
 {
     RecordingScope boxes;

@@ -171,6 +171,55 @@ TEST_P(StartupTest, WithTheServerGoneTheTillOffersAndWorksOffline)
     EXPECT_EQ(boxes.last().text, QStringLiteral("当前为断网模式，是否要切换到连网模式？"));
 }
 
+// The server goes away while the connected till is outside the sale screen: the till's session ends
+// and the set can no longer be opened (on SQLite its file is gone, on PostgreSQL its schema). A
+// right check (F3) and a login each read where the till works: the first read that fails says the
+// server is lost and takes the till offline, as the sale screen does, and the read goes on from the
+// local copy; no "no right" and no raw server error.
+TEST_P(StartupTest, WithTheServerLostARightCheckOrALoginTakesTheTillOffline)
+{
+    const QString kLost = QStringLiteral("网络故障！系统自动切换到『断网销售』模式。");
+    struct Case {
+        const char *what;
+        bool login;
+        QStringList after;  // what the till says after the loss
+    };
+    const Case cases[] = {{"F3's right check", false, {QStringLiteral("还没有当班，不能交班！")}}, {"the login", true, {}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        resetTill();
+        RecordingScope boxes;
+        // The shop confirmed at the first start; no quick login, so that no download runs beside.
+        if (IniReadString(iniFile, QStringLiteral("SysSet"), QStringLiteral("ShopNo")).isEmpty())
+            boxes.answers = {QMessageBox::Yes, QMessageBox::No};
+        else
+            boxes.answers = {QMessageBox::No};
+        Cashier cashier;
+        usual(cashier, 1, QStringLiteral("01"), QStringLiteral("1"));
+        TfrmMain main;
+        ASSERT_TRUE(main.IniMain()) << boxes.texts().join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(Till().blnNetMode);
+        ASSERT_EQ(main.backgroundDownload(), nullptr);
+        main.show();
+        boxes.clear();
+        loseServer();
+        if (c.login) {
+            Till().resetLogin();
+            TfrmConnectToServer login(&main);
+            login.PageControl1->setCurrentIndex(1);
+            cashier.shown.clear();
+            ShowModal(&login);
+            EXPECT_TRUE(login.blnIsLogin);
+            EXPECT_EQ(Till().strCashierNo, QStringLiteral("C1"));
+        } else {
+            QTest::keyClick(&main, Qt::Key_F3);
+        }
+        EXPECT_EQ(boxes.texts(), QStringList{kLost} + c.after);
+        EXPECT_FALSE(Till().blnNetMode);
+        serverBack();
+    }
+}
+
 TEST_P(StartupTest, ShiftsHandoverAndTheCloseCheck)
 {
     RecordingScope boxes;

@@ -13,6 +13,22 @@ bool IsValidFigure(double value)
     return std::isfinite(value) && std::fabs(value) <= kMaxFigure;
 }
 
+double RoundQuantity(double quantity)
+{
+    // Scaled, the figure is a whole number well inside a double's exact range (kMaxFigure x 10^4);
+    // the division then gives the double nearest that decimal, as typing it would.
+    constexpr double scale = [] {
+        double s = 1;
+        for (int i = 0; i < kQuantityDecimals; ++i)
+            s *= 10;
+        return s;
+    }();
+    if (!std::isfinite(quantity))
+        return quantity;
+    const double r = std::round(quantity * scale) / scale;
+    return r == 0 ? 0.0 : r;
+}
+
 QString FigureFault(const QString &caption, const QVariant &value, const QString &where)
 {
     if (value.isNull() || !value.isValid())

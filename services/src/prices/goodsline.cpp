@@ -1,6 +1,7 @@
 #include "tavro/services/goodsline.h"
 
 #include "tavro/platform/numbertext.h"
+#include "tavro/services/figures.h"
 
 namespace tavro::services {
 
@@ -98,6 +99,30 @@ std::optional<double> GoodsUnits::rateOf(const QString &unit) const
     return std::nullopt;
 }
 
+double UnitQuantityOf(double quantity, double rate)
+{
+    return quantity * rate;
+}
+
+std::optional<double> QuantityOfUnits(double unitQuantity, double rate)
+{
+    if (rate == 0)
+        return std::nullopt;
+    return RoundQuantity(unitQuantity / rate);
+}
+
+std::optional<double> UnitPriceOf(double price, double rate)
+{
+    if (rate == 0)
+        return std::nullopt;
+    return price / rate;
+}
+
+QString MixUnitText(double unitQuantity, const QString &unit)
+{
+    return generalNumber(unitQuantity) + unit;
+}
+
 void SyncUnitQuantity(Dataset &lines)
 {
     if (!lines.hasField(QStringLiteral("Unit")) || lines.isEmpty())
@@ -106,11 +131,11 @@ void SyncUnitQuantity(Dataset &lines)
     const std::optional<double> rate = GoodsUnits::of(lines).rateOf(unit);
     if (!rate)
         return;
-    const double unitQty = lines.toDouble(QStringLiteral("Quantity")) * *rate;
+    const double unitQty = UnitQuantityOf(lines.toDouble(QStringLiteral("Quantity")), *rate);
     const HandlersHeld held(lines);
     put(lines, QStringLiteral("UnitRate"), *rate);
     put(lines, QStringLiteral("UnitQuantity"), unitQty);
-    put(lines, QStringLiteral("MixUnit"), generalNumber(unitQty) + unit);
+    put(lines, QStringLiteral("MixUnit"), MixUnitText(unitQty, unit));
 }
 
 void ChangeLineUnit(Dataset &lines, const Dataset &goods, TradeSide side, const QString &quantityField)
@@ -121,20 +146,24 @@ void ChangeLineUnit(Dataset &lines, const Dataset &goods, TradeSide side, const 
     const std::optional<double> rate = units.rateOf(unit);
     if (!rate)
         return;
-    const double unitQty = lines.toDouble(quantityField) * *rate;
+    // The quantity stays as it is: only what the line shows of it in the unit follows.
+    const double unitQty = UnitQuantityOf(lines.toDouble(quantityField), *rate);
     const std::optional<double> reference = UnitReferencePrice(side, goods, unit);
     {
         const HandlersHeld held(lines);
         put(lines, QStringLiteral("UnitRate"), *rate);
+        put(lines, QStringLiteral("UnitQuantity"), unitQty);
+        put(lines, QStringLiteral("MixUnit"), MixUnitText(unitQty, unit));
         // A rate of 0 (no small-unit quantity) has no price in the unit: it stays as it was.
-        if (!reference && *rate != 0 && lines.hasField(QStringLiteral("Price")))
-            put(lines, QStringLiteral("UnitPrice"), lines.toDouble(QStringLiteral("Price")) / *rate);
+        const std::optional<double> unitPrice = lines.hasField(QStringLiteral("Price"))
+            ? UnitPriceOf(lines.toDouble(QStringLiteral("Price")), *rate)
+            : std::nullopt;
+        if (!reference && unitPrice)
+            put(lines, QStringLiteral("UnitPrice"), *unitPrice);
     }
+    // The unit's own price: the line's handlers make its price per base unit and amounts follow.
     if (reference)
         put(lines, QStringLiteral("UnitPrice"), *reference);
-    put(lines, QStringLiteral("UnitQuantity"), unitQty);
-    const HandlersHeld held(lines);
-    put(lines, QStringLiteral("MixUnit"), generalNumber(unitQty) + unit);
 }
 
 } // namespace tavro::services

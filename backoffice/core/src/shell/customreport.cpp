@@ -121,6 +121,9 @@ void BuildCustomReportMenu(CommandMenu &menu)
     anchor->setSeparator(false);
     anchor->setText(QStringLiteral("自定义报表"));
     anchor->setMenu(submenu);
+    // The home page hides the menu's separators as it mirrors the menu, this one among them while
+    // the set had no reports: the submenu shows again.
+    anchor->setVisible(true);
 
     QObject *owner = menu.host().ownerWindow();
     const bool available = runtimeFormsRegistered();

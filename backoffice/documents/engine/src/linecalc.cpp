@@ -4,6 +4,7 @@
 
 #include <QStringList>
 #include <cmath>
+#include <optional>
 
 namespace tavro::documents {
 
@@ -56,10 +57,11 @@ void amountsFromPrice(LineFields &l)
 
 void unitPriceFromPrice(LineFields &l)
 {
-    // A unit rate of 0 (goods without a small-unit quantity) would divide by zero: the unit
-    // price then stays as it was.
-    if (l.has(kUnitPrice) && l.has(kUnitRate) && l.num(kUnitRate) != 0)
-        l.set(kUnitPrice, l.num(kPrice) / l.num(kUnitRate));
+    if (!l.has(kUnitPrice) || !l.has(kUnitRate))
+        return;
+    // A unit rate of 0 (goods without a small-unit quantity) has no price: it stays as it was.
+    if (const std::optional<double> p = services::UnitPriceOf(l.num(kPrice), l.num(kUnitRate)))
+        l.set(kUnitPrice, *p);
 }
 
 void discountFromPrice(LineFields &l)
@@ -130,16 +132,17 @@ LineCalcResult LineAmountChange(LineFields &l, const QString &f, const LineCalcC
         amountsFromPrice(l);
         unitPriceFromPrice(l);
     } else if (is(f, kUnitQuantity)) {
-        const double rate = l.num(kUnitRate);
-        if (rate == 0)
+        // The quantity typed in the unit is kept; the base quantity worked out from it is held to
+        // the quantity precision, so that 2.0833333333 boxes of 12 post 25 pieces.
+        const std::optional<double> q = services::QuantityOfUnits(l.num(kUnitQuantity), l.num(kUnitRate));
+        if (!q)
             return r;
-        const double q = l.num(kUnitQuantity) / rate;
         if (ctx.unitQuantityIsRealQuantity)
-            setIfPresent(l, QStringLiteral("RealQuantity"), q);
+            setIfPresent(l, QStringLiteral("RealQuantity"), *q);
         else
-            l.set(kQuantity, q);
+            l.set(kQuantity, *q);
         if (l.has(QStringLiteral("MixUnit")))
-            l.set(QStringLiteral("MixUnit"), generalNumber(l.num(kUnitQuantity)) + l.get(QStringLiteral("Unit")).toString());
+            l.set(QStringLiteral("MixUnit"), services::MixUnitText(l.num(kUnitQuantity), l.get(QStringLiteral("Unit")).toString()));
         amountsFromPrice(l);
         costAmount(l);
     } else if (is(f, kUnitPrice)) {

@@ -1293,7 +1293,8 @@ void TfrmRootOrderBill::EditLineColorSize(const QString &field, int mode)
     ShowModalForm(&form);
     if (form.blnOK) {
         dtsDetail.edit();
-        dtsDetail.setValue(field, form.dblTotalQty);
+        // A sum of cells is held to the quantity precision: 0.1 + 0.2 is 0.3.
+        dtsDetail.setValue(field, services::RoundQuantity(form.dblTotalQty));
         dtsDetail.post();
     }
 }
@@ -1434,7 +1435,7 @@ void TfrmRootOrderBill::ApplyOneHandPattern(const Dataset &pattern)
     }
     dtsDetailCS.enableControls();
     dtsDetail.edit();
-    dtsDetail.setValue(QStringLiteral("Quantity"), total);
+    dtsDetail.setValue(QStringLiteral("Quantity"), services::RoundQuantity(total));
 }
 
 // ============================================================== bill helpers

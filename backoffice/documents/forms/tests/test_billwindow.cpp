@@ -9,6 +9,7 @@
 #include "tavro/widgets/datagrid.h"
 #include "tavro/widgets/messages.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
@@ -375,6 +376,35 @@ TEST_P(BillWindow, MatrixEntryWritesRowsAndAClearedCellDropsItsRow)
     EXPECT_EQ(csRows(*w, serial), 1);
     EXPECT_DOUBLE_EQ(w->dtsDetail.toDouble(QStringLiteral("Quantity")), 3);
     EXPECT_DOUBLE_EQ(w->dtsDetail.toDouble(QStringLiteral("BuyAmount")), 60);
+}
+
+// Cells of tenths add up to the line's quantity held to the quantity places: 0.1 and 0.2 make a
+// line of 0.3, not 0.30000000000000004, and the cells keep what was typed.
+TEST_P(BillWindow, CellsOfTenthsMakeTheirLineExactly)
+{
+    TfrmRootOrderBill *w = newBill();
+    ASSERT_NE(w, nullptr);
+    typeGoods(*w, 0, QStringLiteral("SP001"));
+    const int serial = w->dtsDetail.toInt(QStringLiteral("SerialNo"));
+    core::ScopedModalRunner runner([&](QWidget *form) {
+        auto *f = qobject_cast<TfrmCSShowForm *>(form);
+        if (!f)
+            return 0;
+        f->show();
+        pumpEvents();
+        cell(*f, QStringLiteral("红"), QStringLiteral("S"))->setText(QStringLiteral("0.1"));
+        cell(*f, QStringLiteral("黑"), QStringLiteral("M"))->setText(QStringLiteral("0.2"));
+        f->btnOKClick();
+        return int(QDialog::Accepted);
+    });
+    w->EditLineColorSize(QStringLiteral("Quantity"), w->ColorSizeEditMode());
+    EXPECT_EQ(w->dtsDetail.toDouble(QStringLiteral("Quantity")), 0.3);
+    QList<double> cells;
+    for (int r = 0; r < w->dtsDetailCS.rowCount(); ++r)
+        if (w->dtsDetailCS.value(r, QStringLiteral("SerialNo")).toInt() == serial)
+            cells << w->dtsDetailCS.value(r, QStringLiteral("Quantity")).toDouble();
+    std::sort(cells.begin(), cells.end());
+    EXPECT_EQ(cells, (QList<double>{0.1, 0.2}));
 }
 
 // What the matrix and the whole-order discount cannot hold is refused with a message, not turned

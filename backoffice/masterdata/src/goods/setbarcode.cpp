@@ -394,6 +394,10 @@ void TfrmSetBarCode::suitbPrintClick()
         return;
     if (!AskBeforeLosing(QStringLiteral("删除后不能恢复，确实要删除该条吗？"), QStringLiteral("询问"), QMessageBox::Information))
         return;
+    // The list is read again after the delete, which drops the other lines typed and not saved:
+    // asked as 查 询 asks, before anything is deleted, so that 否 leaves the window as it was.
+    if (!ConfirmReadAgain())
+        return;
     sharedDb().exec(QStringLiteral("DELETE FROM JBClothBarCode WHERE BarNo=?"), Params{dtsReport.value(QStringLiteral("BarNo")).toLongLong()});
     suiBtQueryClick();
 }

@@ -41,7 +41,8 @@ CarriedValue into(const char *column, const char *box) { return {QString::fromLa
 QList<StandardReportSettings> TillReports()
 {
     const QStringList quantityAmount = Names({"Quantity", "Amount"});
-    const QStringList payments = Names({"CashAmount", "CardAmount", "BankCardAmount", "CashCardAmount", "RealAmount", "AdjustAmount", "Amount"});
+    // Each payment kind in a column of its own, summed beside what the sales took in.
+    const QStringList payments = Names({"CashAmount", "CardAmount", "BankCardAmount", "CashCardAmount", "WXAmount", "RealAmount", "AdjustAmount", "Amount"});
     const auto with = [](const char *label, const QStringList &sums) { return QStringList{QString::fromLatin1(label)} + sums; };
     const QList<ReportBox> goodsBoxes = {Box("suiGoodsName", "GoodsName", TextEqual, "商品名称", Goods),
                                          Box("suiStore", "StoreName", TextEqual, "仓库名称", Store),
@@ -75,11 +76,11 @@ QList<StandardReportSettings> TillReports()
     points.hidePeriodMenu = true;
     // The handover report's period is the shift's handover time.
     StandardReportSettings withdrawals = DocumentRow("TfrmQryQTOverTotal", "前台收银员取款汇总表", "SQLQryQTOverTotal", 0,
-                                                     Names({"CashierCode", "GetAmount"}), {cashierBoxes.first()});
+                                                     Names({"CashierCode", "SaleAmount", "CashAmount", "CardAmount", "BankCardAmount", "CashCardAmount", "WXAmount", "GetAmount"}),
+                                                     {cashierBoxes.first()});
     withdrawals.periodColumn = withdrawals.datePairColumn = QStringLiteral("OverTime");
     StandardReportSettings shops = DocumentRow("TfrmQryShopSaleT", "零售店销售汇总表", "SQLQryShopSaleT", 0,
-                                               Names({"ShopCode", "CashAmount", "BankCardAmount", "CashCardAmount", "RealAmount", "AdjustAmount", "Amount"}),
-                                               {});
+                                               with("ShopCode", payments), {});
     shops.chartX = QStringLiteral("ShopName");
     shops.chartY = QStringLiteral("Amount");
 
@@ -99,7 +100,7 @@ QList<StandardReportSettings> TillReports()
         viewing(DocumentRow("TfrmQryQTXSShopTemDetail", "前台柜组销售明细表", "SqlQryQTXSShopTemDetail", 2, with("OrderNO", quantityAmount),
                             {counterName, counterCode})),
         byCode(DocumentRow("TfrmQryQTCardTotal", "会员卡/储值卡销售汇总表", "SqlQryQTCardTotal", 1,
-                           Names({"CardsCode", "CardAmount", "CashAmount", "AdjustAmount", "Amount"}), {cardCode}),
+                           with("CardsCode", payments), {cardCode}),
                "TfrmQryCardsDetail", "CardsCode", {into("CardsCode", "suiEdtCardsCode")}),
         viewing(DocumentRow("TfrmQryCardsDetail", "会员卡/储值卡消费明细表", "SqlQryQTCarddetail", 2, with("OrderNo", quantityAmount), {cardCode})),
         points,

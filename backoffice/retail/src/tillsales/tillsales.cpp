@@ -233,7 +233,7 @@ void TfrmQTOnOverLog::IniForm()
                             {"CashierName", "收银员名称", 90},  {"OnTime", "当班时间", 135},         {"OnBoxAmount", "当班钱箱金额", 90},
                             {"SaleAmount", "销售金额", 90},     {"GetAmount", "钱箱提款金额", 90},   {"OverTime", "交班时间", 135},
                             {"OverAmount", "交班时钱箱金额", 100}, {"CashAmount", "现金", 80},       {"CardAmount", "储值卡", 80},
-                            {"BankCardAmount", "银行卡", 80},   {"Card1Amount", "现在券", 80}};
+                            {"BankCardAmount", "银行卡", 80},   {"Card1Amount", "现金券", 80},     {"WXAmount", "微信支付", 80}};
         QVector<GridColumn> columns;
         for (const Col &c : cols) {
             GridColumn g;

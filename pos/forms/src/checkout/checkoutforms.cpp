@@ -784,11 +784,7 @@ void TfrmQTXSPay::qrPayment()
 
 bool TfrmQTXSPay::roundingAllowed()
 {
-    bool allowed = false;
-    RunGuarded([&] { allowed = HasCashierRight(RightRoundOff); });
-    if (!allowed)
-        ShowHintBox(QStringLiteral("对不起，您没有抹零的权限！"));
-    return allowed;
+    return CashierMay(RightRoundOff, QStringLiteral("对不起，您没有抹零的权限！"));
 }
 
 void TfrmQTXSPay::roundOff()

@@ -415,12 +415,8 @@ bool TfrmSelectCards::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmSelectCards::changePassword()
 {
-    bool allowed = false;
-    RunGuarded([&] { allowed = HasCashierRight(RightCardPassword); });
-    if (!allowed) {
-        ShowHintBox(QStringLiteral("对不起，您没有修改卡密码的权限！"));
+    if (!CashierMay(RightCardPassword, QStringLiteral("对不起，您没有修改卡密码的权限！")))
         return;
-    }
     if (CurrentSale().strCardCode.isEmpty()) {
         refuseInBox(QStringLiteral("请输入卡号！"), suiEdtCardCode);
         return;
@@ -478,12 +474,8 @@ bool TfrmSelectCards::cardCommandReady(QPushButton *command, int right, const QS
 {
     if (!command->isVisible())
         return false;
-    bool allowed = false;
-    RunGuarded([&] { allowed = HasCashierRight(right); });
-    if (!allowed) {
-        ShowHintBox(noRight);
+    if (!CashierMay(right, noRight))
         return false;
-    }
     if (card.isEmpty() || !blnSave) {
         refuseInBox(QStringLiteral("请输入卡号！"), suiEdtCardCode);
         return false;
@@ -585,8 +577,7 @@ void TfrmSelectCards::accept()
     lblDiscount2->setVisible(!giftCard);
     // Points cards always offer the adjustment (the command asks the right itself); other cards
     // only to a cashier with the right.
-    bool pointsRight = false;
-    RunGuarded([&] { pointsRight = HasCashierRight(RightPoints); });
+    const bool pointsRight = ReadCashierRight(RightPoints).value_or(false);
     suibtADDPoint->setVisible(giftCard || sv.strCardSalesType == QStringLiteral("累计积分折扣") || pointsRight);
     blnSave = true;
     suibtSave->setFocus();

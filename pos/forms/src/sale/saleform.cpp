@@ -256,13 +256,7 @@ TfrmQTSale::TfrmQTSale(QWidget *parent)
     };
     sale.ask = [](const QString &question) { return AskYesNo(question, QStringLiteral("提示"), QMessageBox::Question); };
 
-    reconnect = [] {
-        Connection &server = DMFM().conServer;
-        ConnectParams params = server.params();
-        server.close();
-        params.connectTimeoutSec = 15;
-        return server.tryOpen(params);
-    };
+    reconnect = ReconnectServer;
     m_previousErrors = setErrorHandler([this](const std::exception &e) { connectionError(e); });
 
     installTemplateReceipts();
@@ -413,10 +407,9 @@ void TfrmQTSale::secondScreenSettings()
 void TfrmQTSale::showEvent(QShowEvent *event)
 {
     TfrmRootFullSreen::showEvent(event);
-    bool allowed = false;
-    RunGuarded([&] { allowed = HasCashierRight(RightSale); });
+    const bool allowed = CashierMay(RightSale, kNoSaleRight);
+    showOfflineAfterLoss();
     if (!allowed) {
-        ShowHintBox(kNoSaleRight);
         m_leaving = true;
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     }
@@ -431,9 +424,11 @@ bool TfrmQTSale::runKey(QKeyCombination key)
         if (c.key != key)
             continue;
         if (c.right != 0) {
-            bool allowed = false;
-            RunGuarded([&] { allowed = HasCashierRight(c.right); });
-            if (!allowed) {
+            const std::optional<bool> allowed = ReadCashierRight(c.right);
+            showOfflineAfterLoss();
+            if (!allowed)
+                return true;  // unread: the reason is shown
+            if (!*allowed) {
                 static const QMap<int, QString> refusals{
                     {RightDiscount, QStringLiteral("对不起，您没有打折扣的权限！")},
                     {RightChangePrice, QStringLiteral("对不起，您没有改价的权限！")},
@@ -735,22 +730,20 @@ void TfrmQTSale::gridEditDone()
 
 // ---- errors while the window is open
 
+void TfrmQTSale::showOfflineAfterLoss()
+{
+    if (!Till().blnNetMode && lblConnectSever->text() == QStringLiteral("连网销售"))
+        lblConnectSever->setText(QStringLiteral("断网销售"));
+}
+
 void TfrmQTSale::connectionError(const std::exception &error)
 {
     if (m_handlingError)
         return;
     m_handlingError = true;
     const ErrorHandler self = setErrorHandler({});
-    const bool connected = Till().blnNetMode;
-    bool lost = false;
-    if (connected && !DMFM().conServer.ping()) {
-        lost = true;
-        if (!reconnect || !reconnect()) {
-            ShowMessageBox(QStringLiteral("网络故障！系统自动切换到『断网销售』模式。"), QStringLiteral("提示"), QMessageBox::Information);
-            RunGuarded([] { ToggleWorkMode(); });
-            lblConnectSever->setText(QStringLiteral("断网销售"));
-        }
-    }
+    const bool lost = RecoverLostServer(reconnect);
+    showOfflineAfterLoss();
     // For a lost connection the message above (or the connection brought back) is all; any other
     // failure is the cashier's to know, in either mode.
     if (!lost)

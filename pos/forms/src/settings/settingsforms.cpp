@@ -152,10 +152,7 @@ TfrmQTSystemSet::TfrmQTSystemSet(QWidget *parent)
 void TfrmQTSystemSet::showEvent(QShowEvent *event)
 {
     TfrmRootDialog::showEvent(event);
-    bool allowed = false;
-    RunGuarded([&] { allowed = HasCashierRight(RightSettings); });
-    if (!allowed) {
-        ShowHintBox(QStringLiteral("对不起，您没有权限使用该功能, 请与后台管理员联系！"));
+    if (!CashierMay(RightSettings, QStringLiteral("对不起，您没有权限使用该功能, 请与后台管理员联系！"))) {
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         return;
     }

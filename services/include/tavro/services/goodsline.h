@@ -42,18 +42,31 @@ struct GoodsUnits {
     std::optional<double> rateOf(const QString &unit) const;
 };
 
+// ---- the one arithmetic of a quantity and a price in a unit of the goods, rate being the unit's
+// count per base unit (GoodsUnits::rateOf, a line's UnitRate).
+// The quantity in the unit of a base quantity: what UnitQuantity and MixUnit show of it.
+double UnitQuantityOf(double quantity, double rate);
+// The base quantity of a quantity given in the unit, held to the quantity precision
+// (RoundQuantity, figures.h): 2.0833333333 boxes of 12 are 25; none for a rate of 0.
+std::optional<double> QuantityOfUnits(double unitQuantity, double rate);
+// The price of one unit from the price per base unit; none for a rate of 0 (no price in it).
+std::optional<double> UnitPriceOf(double price, double rate);
+// MixUnit: the unit quantity as the texts show numbers, followed by the unit's name ("2.5箱").
+QString MixUnitText(double unitQuantity, const QString &unit);
+
 // Keeps the unit columns of the current line in step with its Quantity: UnitRate, UnitQuantity
 // (Quantity x UnitRate) and MixUnit (the unit quantity followed by the unit). Nothing for a line
 // without Unit or with a unit that is none of its goods' units.
 void SyncUnitQuantity(Dataset &lines);
 
 // Converts the current line to the unit its Unit names, as a change of unit does: UnitRate,
-// UnitQuantity (quantityField x UnitRate) and MixUnit. Where the goods (a row with the unit
-// columns and the reference prices of one unit) has a reference price of that unit on the side,
-// it becomes UnitPrice and the line's handlers make Price follow; otherwise the line keeps its
-// price per base unit, its discount and its amounts, and UnitPrice is that price in the unit.
-// UnitQuantity is written with the line's handlers, so the quantity follows it. The big unit
-// converts only with the line's own BigUnitQty; nothing for a unit that is none of the goods'.
+// UnitQuantity (quantityField x UnitRate) and MixUnit follow; the quantity itself (quantityField)
+// stays exactly as it was, so a quantity typed is the one stored and posted whatever unit the
+// line shows. Where the goods (a row with the unit columns and the reference prices of one unit)
+// has a reference price of that unit on the side, it becomes UnitPrice and the line's handlers
+// make Price follow; otherwise the line keeps its price per base unit, its discount and its
+// amounts, and UnitPrice is that price in the unit. The big unit converts only with the line's
+// own BigUnitQty; nothing for a unit that is none of the goods'.
 void ChangeLineUnit(Dataset &lines, const Dataset &goods, TradeSide side, const QString &quantityField);
 
 // A number as the unit texts and messages show it: no trailing zeros, no exponent.

@@ -1,6 +1,7 @@
 #include "randomactions.h"
 
 #include "tavro/documents/finance.h"
+#include "tavro/documents/linecalc.h"
 #include "tavro/documents/productionkinds.h"
 #include "tavro/documents/purchasing.h"
 #include "tavro/documents/retailkinds.h"
@@ -21,6 +22,7 @@
 #include "tavro/pos/shift.h"
 #include "tavro/pos/tillconfig.h"
 #include "tavro/retail/retailclose.h"
+#include "tavro/services/goodsline.h"
 #include "tavro/services/retail.h"
 
 #include <QDir>
@@ -226,6 +228,31 @@ void appendValuedLine(Dataset &ds, int serial, const QString &goods, double q, d
     ds.post();
 }
 
+// The last line (pairs of G2) in a second unit, as the windows' unit rules leave it: changed to
+// singles (只, two to the pair), or its boxes of ten (箱) typed, the pairs worked out from them.
+void inSecondUnit(Connection &conn, Dataset &ds, const DocumentKind &kind, double pairs, bool boxes)
+{
+    ds.moveTo(ds.rowCount() - 1);
+    ds.edit();
+    if (boxes) {
+        // The document's own lines carry no BigUnitQty: the unit columns as a change to boxes
+        // leaves them, then the boxes typed.
+        ds.setValue(QStringLiteral("Unit"), u("箱"));
+        ds.setValue(QStringLiteral("UnitRate"), 1.0 / 10);
+        ds.setValue(QStringLiteral("UnitQuantity"), pairs / 10);
+        LineCalcContext ctx;
+        ctx.priceAmount = kind.priceAmount;
+        DatasetLine line(ds);
+        LineAmountChange(line, QStringLiteral("UnitQuantity"), ctx);
+    } else {
+        Dataset goods = conn.query(QStringLiteral("SELECT * FROM JBGoods WHERE GoodsNo='G2'"));
+        goods.first();
+        ds.setValue(QStringLiteral("Unit"), u("只"));
+        services::ChangeLineUnit(ds, goods, kind.side, QStringLiteral("Quantity"));
+    }
+    ds.post();
+}
+
 } // namespace
 
 const char *name(V v)
@@ -298,6 +325,8 @@ void RandomActions::buildSet()
         "UPDATE JBSupplier SET PreAmount=40, NeedPay=40 WHERE SupplierNo='SP2';"
         "UPDATE JBClient SET PreAmount=80, NeedRecive=80 WHERE ClientNo='CL1';"
         "UPDATE JBClient SET PreAmount=25, NeedRecive=25 WHERE ClientNo='CL2';"
+        // G2 is kept by the pair (双), two singles (只) to the pair, ten pairs to the box (箱).
+        "UPDATE JBGoods SET BaseUnit='双', SmallUnit='只', SmallUnitQty=2, BigUnit='箱', BigUnitQty=10 WHERE GoodsNo='G2';"
         "UPDATE JBAccountDetail SET BeginAmount=1000, Amount=1000 WHERE AccSubjectNo='AC1';"
         "UPDATE JBAccountDetail SET BeginAmount=500, Amount=500 WHERE AccSubjectNo='AC2';"
         "INSERT INTO JBSTInOutType (STInOutTypeNo, Name, InOutFlag) VALUES (1, '赠品入库', 0);"
@@ -351,6 +380,27 @@ void RandomActions::buildSet()
     const std::vector<QString> faults = test::booksBalanceFaults(*conn);
     for (const QString &f : faults)
         ADD_FAILURE() << "the set itself: " << f.toStdString();
+}
+
+int RandomActions::approvedSecondUnitLines()
+{
+    int n = 0;
+    for (int k = 0; k <= int(K::WebDelivery); ++k) {
+        const DocumentKind *kind = kindOf(K(k));
+        if (!kind || kind->lineTable.isEmpty())
+            continue;
+        const auto has = [&](const QString &table, const char *column) {
+            const QList<ColumnShape> shapes = conn->columnShapes(table);
+            return std::any_of(shapes.cbegin(), shapes.cend(),
+                               [&](const ColumnShape &c) { return c.name.compare(QLatin1String(column), Qt::CaseInsensitive) == 0; });
+        };
+        if (!has(kind->lineTable, "Unit") || !has(kind->headerTable, "CheckFlag"))
+            continue;
+        n += int(num(QStringLiteral("SELECT COUNT(*) FROM %1 l JOIN %2 h ON h.%3=l.%3 WHERE h.CheckFlag=1 AND l.Unit IN (?, ?)")
+                         .arg(kind->lineTable, kind->headerTable, kind->keyField),
+                     Params{u("只"), u("箱")}));
+    }
+    return n;
 }
 
 void RandomActions::openTill()
@@ -1005,6 +1055,9 @@ void RandomActions::newDocument(K k, int variant)
             ds.setValue(ds.rowCount() - 1, QStringLiteral("TaxRate"), 13.0);
             setQuantity(ds, ds.rowCount() - 1, q);
         }
+        // Two variants in three have G2's pairs in a second unit.
+        if (goods == QLatin1String("G2") && ds.hasField(QStringLiteral("Unit")) && variant % 3 != 0)
+            inSecondUnit(*conn, ds, kind, q, variant % 3 == 2);
     }
     if ((k == K::Receipt || k == K::Delivery) && mode >= 2) {
         h.setValue(0, QStringLiteral("OrderPreAmt"), 0.0);
@@ -1900,6 +1953,7 @@ void RandomActions::runSeed(unsigned seed, int count)
     m_counting = true;
     const std::optional<Failure> f = play(actions, traced ? &steps : nullptr);
     m_counting = false;
+    secondUnitLines += approvedSecondUnitLines();
     if (traced)
         std::cout << "seed " << seed << ":\n" << steps.join(QLatin1Char('\n')).toStdString() << "\ntill sales "
                   << num(QStringLiteral("SELECT COUNT(*) FROM QTSaleOrder")) << " (by card "

@@ -98,6 +98,9 @@ protected:
     void allowNegativeStock(bool allow = true) { m_negativeStock = allow; }
     // What the seeds' plays did, kind by kind (shrinking is not counted).
     Tally tally;
+    // Lines in a second unit of their goods (G2's singles or boxes) in approved documents at the
+    // end of each seed's play, summed over the seeds: what the books were checked with.
+    int secondUnitLines = 0;
 
 private:
     // One action; throws UserError when the program refuses it.
@@ -124,6 +127,7 @@ private:
     void tillSale(int pick, int variant);
     void tillReturn(int pick, int variant);
     void dayClose();
+    int approvedSecondUnitLines();
     std::vector<Action> shrink(const std::vector<Action> &actions, const Failure &first);
     // Per goods of a document whose approval keeps the cost it found and left (CostFound,
     // CostLeft of its lines or of a kit's header): the goods' cost now and what the document kept

@@ -44,7 +44,7 @@ int steps()
 } // namespace
 
 // Each run ends with what it did, kind by kind; over the fixed seeds every kind x verb the tours
-// reach is accepted at least once.
+// reach is accepted at least once, and approved documents hold lines in a second unit.
 TEST_P(RandomActions, EverySequenceKeepsTheBooks)
 {
     bool fresh = true;
@@ -54,12 +54,13 @@ TEST_P(RandomActions, EverySequenceKeepsTheBooks)
         fresh = false;
         runSeed(seed, steps());
     }
-    std::cout << tally.table() << std::flush;
+    std::cout << tally.table() << "approved lines in a second unit: " << secondUnitLines << std::endl;
     if (!qEnvironmentVariableIsEmpty("TAVRO_RANDOM_SEEDS") || qEnvironmentVariableIsSet("TAVRO_RANDOM_STEPS"))
         return;
     for (const auto &[k, v] : touredPairs())
         if (tally.accepted(k, v) == 0)
             ADD_FAILURE() << name(k) << " x " << name(v) << " was never accepted over the fixed seeds";
+    EXPECT_GT(secondUnitLines, 0) << "no approved line in a second unit over the fixed seeds";
 }
 
 // Sequences the seeds found once, as they were printed, each from a fresh set.

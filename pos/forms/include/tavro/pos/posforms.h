@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <functional>
+#include <optional>
 
 namespace tavro::pos {
 
@@ -42,6 +43,23 @@ void installMessageBoxes();
 // The size a window asks for, made smaller where the till's screen has not that room: its free
 // area less a window frame, so a dialog of the till fits a screen of 800 x 600 with its title bar.
 QSize FitOnScreen(int width, int height);
+
+// ---- a lost server
+// The server connection opened again with its own settings and a 15-second timeout.
+bool ReconnectServer();
+// A failure while the till works connected and the server no longer answers: one reconnection,
+// else "网络故障！系统自动切换到『断网销售』模式。" and the offline mode. True when it was such a loss (the
+// till connected again or offline now); false when the server answers or the till is offline.
+bool RecoverLostServer(const std::function<bool()> &reconnect);
+// A read where the till works: when it fails on a lost server, RecoverLostServer and the read once
+// more where the till works then; any other failure is shown. False when it did not go through.
+bool RunOnWorkConnection(const std::function<void()> &read);
+// The logged-in cashier's right, read through RunOnWorkConnection: an unanswered read is no
+// answer (nullopt), never a missing right.
+std::optional<bool> ReadCashierRight(int rightId);
+// True when the cashier holds the right; refusal is shown only when the right was read and is not
+// held.
+bool CashierMay(int rightId, const QString &refusal);
 
 // Loads SysFile/<name>.jpg into the label; a missing or unreadable file leaves it as it was.
 bool LoadSysFilePhoto(QLabel *panel, const QString &name);

@@ -228,6 +228,8 @@ public:
     // A lost server connection: one reconnection, else the offline mode. Replaceable in tests.
     std::function<bool()> reconnect;
     void connectionError(const std::exception &error);
+    // A read the lost server failed took the till offline under the screen: its label says so.
+    void showOfflineAfterLoss();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

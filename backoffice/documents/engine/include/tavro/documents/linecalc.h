@@ -15,7 +15,8 @@ namespace tavro::documents {
 // The arithmetic of one document line: whichever of quantity, prices, discount, tax or amounts
 // changed, the dependent columns of the same line follow, so that Quantity x Price = goods amount
 // (BuyAmount or SaleAmount), goods amount x TaxRate/100 = TaxAmount, goods amount + TaxAmount =
-// Amount and Price = OrigPrice x Discount/100. Plain double arithmetic, nothing rounded.
+// Amount and Price = OrigPrice x Discount/100. Plain double arithmetic, nothing rounded but a base
+// quantity worked out from a unit quantity, held to the quantity precision (services::RoundQuantity).
 //
 // The functions read and write through LineFields, so they run on a dataset row (DatasetLine) as
 // well as on anything else. They never re-enter: a column they write does not start another
