@@ -33,8 +33,9 @@ void updateCKLose(Connection &conn, ProcedureCall &call)
 }
 
 // P_CreateNoCheckGoods (@OrderNo, @StoreNo): makes a method-one count a full count. Every goods
-// the store holds (total or any cell not zero) that the sheet lacks gets a line counted 0, with a
-// row per stocked cell, so that posting the sheet clears it.
+// the store holds (total or any cell not zero) that the sheet lacks gets a line counted 0 (in its
+// base unit: "0" and the unit shown), with a row per stocked cell, so that posting the sheet
+// clears it.
 void createNoCheckGoods(Connection &conn, ProcedureCall &call)
 {
     const NamedParams p{{QStringLiteral("no"), call.argText(0)}, {QStringLiteral("store"), call.argText(1)}};
@@ -47,8 +48,8 @@ void createNoCheckGoods(Connection &conn, ProcedureCall &call)
     q.insert(QStringLiteral("first"), first);
     conn.exec(QStringLiteral("INSERT INTO CKCheckDetail (OrderNo, SerialNo, GoodsNo, AccountQuantity, RealQuantity, Quantity, UnitRate, "
                              "UnitQuantity, Unit, MixUnit, CKPrice, CKAmount) "
-                             "SELECT :no, :first + ROW_NUMBER() OVER (ORDER BY x.GoodsNo), x.GoodsNo, x.Q, 0, -x.Q, 1, -x.Q, g.BaseUnit, "
-                             "NULL, COALESCE(g.CostPrice,0), -x.Q*COALESCE(g.CostPrice,0) "
+                             "SELECT :no, :first + ROW_NUMBER() OVER (ORDER BY x.GoodsNo), x.GoodsNo, x.Q, 0, -x.Q, 1, 0, g.BaseUnit, "
+                             "'0' || g.BaseUnit, COALESCE(g.CostPrice,0), -x.Q*COALESCE(g.CostPrice,0) "
                              "FROM (SELECT s.GoodsNo, COALESCE(s.Quantity,0) AS Q %1) x LEFT JOIN JBGoods g ON g.GoodsNo=x.GoodsNo")
                   .arg(missing),
               q);

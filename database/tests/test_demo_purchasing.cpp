@@ -4,6 +4,7 @@
 
 #include "tavro/database/accountdb.h"
 #include "tavro/platform/dataset.h"
+#include "tavro/platform/numbertext.h"
 #include "tavro/platform/passwordhash.h"
 #include "tavro/test/booksbalance.h"
 
@@ -52,6 +53,32 @@ TEST_P(DemoPurchasingTest, BooksBalance)
     db::loadModuleStore(*conn);
     db::loadDemoData(*conn);
     EXPECT_BOOKS_BALANCE(*conn);
+}
+
+// Every demo line with a unit shows and holds the unit quantity of its own quantity (the counted
+// one on a count), as the windows keep it.
+TEST_P(DemoPurchasingTest, EveryLineShowsTheUnitQuantityOfItsOwnQuantity)
+{
+    db::loadModuleStore(*conn);
+    db::loadDemoData(*conn);
+    int withUnit = 0;
+    for (const char *table : {"JHOrderDetail", "XSOrderDetail", "CKJHCheckDetail", "CKXSCheckDetail", "JHReOrderDetail", "XSReOrderDetail",
+                              "CKInitStoreDetail", "CKMoveDetail", "CKOtherInOutDetail", "CKCombineDetail", "CKDepartDetail", "CKLoseDetail",
+                              "CKCheckDetail", "CKWholeCheckDetail", "CKSaveCheckDetail", "SCTakeMaterialDetail", "SCReturnMaterialDetail",
+                              "SCInStoreOrderDetail"}) {
+        const QString t = QLatin1String(table);
+        const QString q = conn->columnNames(t).contains(QStringLiteral("RealQuantity"), Qt::CaseInsensitive) ? QStringLiteral("RealQuantity")
+                                                                                                              : QStringLiteral("Quantity");
+        const QString inUnit = QStringLiteral("COALESCE(%1,0)*COALESCE(UnitRate,1)").arg(q);
+        withUnit += conn->scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE COALESCE(Unit,'')<>''").arg(t)).toInt();
+        const Dataset off = conn->query(QStringLiteral("SELECT OrderNo, SerialNo, %1 AS Q, UnitQuantity, MixUnit FROM %2 WHERE COALESCE(Unit,'')<>'' "
+                                                       "AND (COALESCE(MixUnit,'')<>%3 || Unit OR UnitQuantity IS NULL OR ABS(UnitQuantity-%4)>0.0000000001)")
+                                            .arg(q, t, numberToTextSql(inUnit), inUnit));
+        for (int r = 0; r < off.rowCount(); ++r)
+            ADD_FAILURE() << table << ' ' << off.value(r, 0).toString().toStdString() << '/' << off.value(r, 1).toInt() << ": " << off.value(r, 2).toDouble()
+                          << " shown as " << off.value(r, 4).toString().toStdString() << ", " << off.value(r, 3).toString().toStdString();
+    }
+    EXPECT_GT(withUnit, 20);
 }
 
 // The cashiers and the stored-value card C0001 take "1", stored as its hash; the other cards have

@@ -77,4 +77,15 @@ QString numberToText(double v)
     return s;
 }
 
+QString numberToTextSql(const QString &expr)
+{
+    // n: the magnitude in units of 1e-10. Integer division and modulo, SUBSTR and RTRIM read the
+    // same on both engines; ROUND with one argument rounds the double itself on both.
+    const QString n = QStringLiteral("CAST(ROUND(ABS(%1)*10000000000) AS BIGINT)").arg(expr);
+    return QStringLiteral("CASE WHEN (%1) IS NULL THEN NULL ELSE CASE WHEN (%1)<0 AND %2<>0 THEN '-' ELSE '' END "
+                          "|| CAST(%2/10000000000 AS TEXT) || CASE WHEN %2 % 10000000000=0 THEN '' "
+                          "ELSE '.' || RTRIM(SUBSTR(CAST(10000000000+%2 % 10000000000 AS TEXT),2),'0') END END")
+        .arg(expr, n);
+}
+
 } // namespace tavro

@@ -4,6 +4,8 @@ tavro_add_feature(tavro_services
   SOURCES
     include/tavro/services/pricepolicy.h
     include/tavro/services/goodsline.h
+    include/tavro/services/lineunitsql.h
     src/prices/pricepolicy.cpp
     src/prices/goodsline.cpp
-  TESTS tests/test_pricepolicy.cpp)
+    src/prices/lineunitsql.cpp
+  TESTS tests/test_pricepolicy.cpp tests/test_lineunitsql.cpp)

@@ -381,6 +381,10 @@ TEST_P(CountWindows, MethodOneUnitMeasuresTheCount)
     EXPECT_EQ(w->dtsDetail.text(QStringLiteral("MixUnit")), QStringLiteral("16只"));
     EXPECT_EQ(w->dtsDetail.toDouble(QStringLiteral("RealQuantity")), 8);
     EXPECT_EQ(w->dtsDetail.toDouble(QStringLiteral("Quantity")), -12);
+    // a count as small as the figures go shows as the other lines' texts do, without an exponent
+    w->dtsDetail.setValue(QStringLiteral("RealQuantity"), 0.00001);
+    w->dtsDetail.post();
+    EXPECT_EQ(w->dtsDetail.text(QStringLiteral("MixUnit")), QStringLiteral("0.00002只"));
 }
 
 // Method two: "开始盘点" loads the store; the approval refuses without count entries, showing

@@ -7,6 +7,9 @@
 #include "tavro/platform/procedures.h"
 #include "tavro/platform/sqldriver.h"
 #include "tavro/platform/sqltext.h"
+#include "tavro/services/lineunitsql.h"
+
+#include <optional>
 
 namespace tavro::documents {
 
@@ -71,16 +74,20 @@ void insertWarehouseLines(const Session &s, const QString &target, const QString
     const NamedParams p{{QStringLiteral("new"), newNo}, {QStringLiteral("src"), srcNo}};
     const QString ckPrice = costFromPrice ? QStringLiteral("d.Price") : QStringLiteral("COALESCE(g.CostPrice,0)");
     const QString ckAmount = costFromPrice ? QStringLiteral("d.") + goodsAmount : QStringLiteral("COALESCE(g.CostPrice,0)*COALESCE(d.Quantity,0)");
+    // The generated line has its source line's quantity in its source line's unit: its unit
+    // quantity and text are worked out from that quantity, whatever the source line holds.
+    const bool units = col(c, srcLines, QStringLiteral("MixUnit")) != QLatin1String("NULL");
     c.exec(QStringLiteral("INSERT INTO %1 (OrderNo, SerialNo, GoodsNo, Quantity, OrigPrice, Price, Discount, %2, TaxRate, TaxAmount, Amount, "
-                          "CKPrice, CKAmount, PatchPrice, PatchAmount, Unit, MixUnit, UnitRate, RelatedOrderNo, OrderSerialNo, Memo) "
-                          "SELECT :new, d.SerialNo, d.GoodsNo, d.Quantity, %3, d.Price, %4, d.%2, %5, %6, d.Amount, %7, %8, 0, 0, %9, %10, %11, "
-                          "d.OrderNo, d.SerialNo, %12 FROM %13 d LEFT JOIN JBGoods g ON g.GoodsNo=d.GoodsNo "
+                          "CKPrice, CKAmount, PatchPrice, PatchAmount, Unit, UnitQuantity, MixUnit, UnitRate, RelatedOrderNo, OrderSerialNo, Memo) "
+                          "SELECT :new, d.SerialNo, d.GoodsNo, d.Quantity, %3, d.Price, %4, d.%2, %5, %6, d.Amount, %7, %8, 0, 0, %9, %10, %11, %12, "
+                          "d.OrderNo, d.SerialNo, %13 FROM %14 d LEFT JOIN JBGoods g ON g.GoodsNo=d.GoodsNo "
                           "WHERE d.OrderNo=:src AND COALESCE(d.GoodsNo,'')<>''")
                .arg(target, goodsAmount, col(c, srcLines, QStringLiteral("OrigPrice")), col(c, srcLines, QStringLiteral("Discount")),
                     col(c, srcLines, QStringLiteral("TaxRate")), col(c, srcLines, QStringLiteral("TaxAmount")), ckPrice, ckAmount,
-                    col(c, srcLines, QStringLiteral("Unit")))
-               .arg(col(c, srcLines, QStringLiteral("MixUnit")), col(c, srcLines, QStringLiteral("UnitRate")), col(c, srcLines, QStringLiteral("Memo")),
-                    srcLines),
+                    units ? QStringLiteral("d.Unit") : QStringLiteral("NULL"))
+               .arg(units ? services::unitQuantitySql(QStringLiteral("d.Quantity"), QStringLiteral("d")) : QStringLiteral("NULL"),
+                    units ? services::mixUnitSql(QStringLiteral("d.Quantity"), QStringLiteral("d")) : QStringLiteral("NULL"),
+                    units ? QStringLiteral("d.UnitRate") : QStringLiteral("NULL"), col(c, srcLines, QStringLiteral("Memo")), srcLines),
            p);
     if (!srcCs.isEmpty())
         c.exec(QStringLiteral("INSERT INTO %1CS (OrderNo, SerialNo, ColorNo, SizeNo, Quantity) SELECT :new, cs.SerialNo, cs.ColorNo, cs.SizeNo, "
@@ -513,12 +520,26 @@ void CopyDocumentRows(const Session &s, const QString &table, const QString &fro
                       const QMap<QString, QString> &overrides, const NamedParams &params, const QString &condition)
 {
     const QStringList cols = s.db().columnNames(ident(table));
-    QStringList exprs;
-    for (const QString &c : cols) {
-        QString e = QStringLiteral("d.") + c;
+    const auto has = [&](const char *c) { return cols.contains(QLatin1String(c), Qt::CaseInsensitive); };
+    const auto overridden = [&](const QString &c) -> std::optional<QString> {
         for (auto it = overrides.cbegin(); it != overrides.cend(); ++it)
             if (it.key().compare(c, Qt::CaseInsensitive) == 0)
-                e = it.value();
+                return it.value();
+        return std::nullopt;
+    };
+    // A copied line's unit columns follow the quantity it is copied with (a red copy negates it).
+    const bool withUnits = has("UnitQuantity") && has("MixUnit") && has("Unit") && has("UnitRate");
+    const QString counted = has("RealQuantity") ? QStringLiteral("RealQuantity") : QStringLiteral("Quantity");
+    const QString quantity = overridden(counted).value_or(QStringLiteral("d.") + counted);
+    QStringList exprs;
+    for (const QString &c : cols) {
+        QString e = overridden(c).value_or(QStringLiteral("d.") + c);
+        if (withUnits && !overridden(c)) {
+            if (c.compare(QLatin1String("UnitQuantity"), Qt::CaseInsensitive) == 0)
+                e = services::unitQuantitySql(quantity, QStringLiteral("d"));
+            else if (c.compare(QLatin1String("MixUnit"), Qt::CaseInsensitive) == 0)
+                e = services::mixUnitSql(quantity, QStringLiteral("d"));
+        }
         exprs << e;
     }
     NamedParams p = params;

@@ -612,6 +612,7 @@ TEST_P(StockDocTest, LossRecordsLoseQty)
 TEST_P(StockDocTest, StocktakingMethodOne)
 {
     stockS1();
+    conn->exec(QStringLiteral("UPDATE JBGoods SET BaseUnit='件'"));
     Dataset cs = conn->query(QStringLiteral("SELECT * FROM CKCheckDetailCS WHERE 1=0"));
     EXPECT_EQ(AppendBookQuantity(*conn, QStringLiteral("S1"), QStringLiteral("G1"), QStringLiteral("X"), 1, cs), 100);
     EXPECT_EQ(cs.rowCount(), 2);
@@ -639,8 +640,16 @@ TEST_P(StockDocTest, StocktakingMethodOne)
         d.unapprove();
         EXPECT_EQ(stock(QStringLiteral("G1")), 100);
         EXPECT_EQ(stock(QStringLiteral("G2")), 100);
-        // the lines the full count added stay on the sheet
+        // the lines the full count added stay on the sheet, counted 0 in the goods' base unit
         EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM CKCheckDetail WHERE OrderNo=?"), Params{d.number()}), full ? 3 : 1);
+        const Dataset added = conn->query(QStringLiteral("SELECT Unit, UnitQuantity, MixUnit FROM CKCheckDetail WHERE OrderNo=? AND SerialNo>1"),
+                                          Params{d.number()});
+        for (int r = 0; r < added.rowCount(); ++r) {
+            EXPECT_EQ(added.value(r, 0).toString(), QStringLiteral("件"));
+            EXPECT_FALSE(added.value(r, 1).isNull());
+            EXPECT_EQ(added.value(r, 1).toDouble(), 0);
+            EXPECT_EQ(added.value(r, 2).toString(), QStringLiteral("0件"));
+        }
     }
 }
 

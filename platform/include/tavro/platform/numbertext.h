@@ -31,4 +31,10 @@ inline bool isNumberText(const QString &text, const NumberTextRules &rules = {})
 // fractions (0.1 + 0.2) gone, "-0" as "0". Grids, messages and unit texts show numbers so.
 QString numberToText(double v);
 
+// The same text worked out by SQL on both engines for the value of the expression expr (NULL
+// for NULL), for rows a statement makes without passing through C++. The value is rounded once
+// to ten decimals as a whole number of 1e-10 (|value| below 9e8), so it agrees with numberToText
+// but where the eleventh decimal is a tie.
+QString numberToTextSql(const QString &expr);
+
 } // namespace tavro

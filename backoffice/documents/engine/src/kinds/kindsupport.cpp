@@ -3,6 +3,7 @@
 #include "tavro/documents/postings.h"
 #include "tavro/documents/purchasing.h"
 #include "tavro/platform/sqldriver.h"
+#include "tavro/services/goodsline.h"
 
 namespace tavro::documents::kinds {
 
@@ -128,16 +129,17 @@ void appendTakenOverLine(Dataset &lines, const QString &no, int serial, const Da
     using namespace kindsupport_private;
     const double goods = q * src.value(r, QStringLiteral("Price")).toDouble();
     const double tax = goods * src.value(r, QStringLiteral("TaxRate")).toDouble() / 100.0;
-    const double rate = src.value(r, QStringLiteral("UnitRate")).toDouble();
     lines.append();
     setIfPresent(lines, QStringLiteral("OrderNo"), no);
     lines.setValue(QStringLiteral("SerialNo"), serial);
     for (const char *f : {"GoodsNo", "GoodsCode", "GoodsName", "CSOptions", "BarCode", "Model", "BaseUnit", "SmallUnit", "BigUnit", "BigUnitQty",
-                          "SmallUnitQty", "ProduceArea", "ProduceName", "OrigPrice", "Price", "Discount", "TaxRate", "Unit", "MixUnit", "UnitRate",
-                          "UnitPrice"})
+                          "SmallUnitQty", "ProduceArea", "ProduceName", "OrigPrice", "Price", "Discount", "TaxRate", "Unit", "UnitRate", "UnitPrice"})
         setIfPresent(lines, QLatin1String(f), src.value(r, QLatin1String(f)));
     lines.setValue(QStringLiteral("Quantity"), q);
-    setIfPresent(lines, QStringLiteral("UnitQuantity"), q * (rate == 0 ? 1 : rate));
+    // The unit quantity and its text are those of the quantity taken over, not of the source's.
+    setIfPresent(lines, QStringLiteral("UnitQuantity"), QVariant());
+    setIfPresent(lines, QStringLiteral("MixUnit"), QVariant());
+    services::SyncUnitQuantity(lines);
     setIfPresent(lines, amountField, goods);
     setIfPresent(lines, QStringLiteral("TaxAmount"), tax);
     setIfPresent(lines, QStringLiteral("Amount"), goods + tax);

@@ -172,10 +172,6 @@ struct Side {
                                      {QStringLiteral("ReturnQty"), QStringLiteral("0")}};
         for (const QString &f : o.negatedLines)
             lines.insert(f, QStringLiteral("-d.") + f);
-        // The quantity in the line's unit and its text ("57件") follow the quantity's sign.
-        lines.insert(QStringLiteral("UnitQuantity"), QStringLiteral("-d.UnitQuantity"));
-        lines.insert(QStringLiteral("MixUnit"), QStringLiteral("CASE WHEN COALESCE(d.MixUnit,'')='' THEN d.MixUnit WHEN d.MixUnit LIKE '-%' "
-                                                               "THEN SUBSTR(d.MixUnit,2) ELSE '-' || d.MixUnit END"));
         CopyDocumentRows(s, o.orderLines, no, red, lines, {}, QStringLiteral("COALESCE(d.GoodsNo,'')<>''"));
         CopyDocumentRows(s, o.orderCs, no, red,
                          {{QStringLiteral("OrderNo"), QStringLiteral(":to")},

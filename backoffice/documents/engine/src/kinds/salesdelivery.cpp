@@ -161,7 +161,7 @@ QString makeRedCopy(Document &d)
                                      {QStringLiteral("Amount"), QStringLiteral("SaleAmount"), QStringLiteral("TaxAmount"), QStringLiteral("CKAmount"),
                                       QStringLiteral("PayAmount"), QStringLiteral("AdjustAmount"), QStringLiteral("PatchAmount"),
                                       QStringLiteral("ThisPayAmount"), QStringLiteral("ThisAdjAmount"), QStringLiteral("OrderPreAmt")},
-                                     {QStringLiteral("Quantity"), QStringLiteral("UnitQuantity"), QStringLiteral("Amount"), QStringLiteral("TaxAmount"),
+                                     {QStringLiteral("Quantity"), QStringLiteral("Amount"), QStringLiteral("TaxAmount"),
                                       QStringLiteral("SaleAmount"), QStringLiteral("CKAmount"), QStringLiteral("PatchAmount")},
                                      {QStringLiteral("XSReceiveOrderNo")}},
                                     d.number());

@@ -111,7 +111,9 @@ void InsertXSReceiveDetail(const Session &s, const QString &sourceHeader, const 
 // Copies the stored rows of one document within its table under the number toNo (bound as :to);
 // a column named in overrides takes that SQL expression over the source row (alias d) instead
 // of the source's value. params are further named values the expressions use; condition limits
-// the rows copied ("COALESCE(d.GoodsNo,'')<>''").
+// the rows copied ("COALESCE(d.GoodsNo,'')<>''"). Lines with a unit (UnitQuantity and MixUnit)
+// get those of their copied quantity (RealQuantity where the table counts, else Quantity), unless
+// overrides name them.
 void CopyDocumentRows(const Session &s, const QString &table, const QString &fromNo, const QString &toNo,
                       const QMap<QString, QString> &overrides, const NamedParams &params = {}, const QString &condition = {});
 
