@@ -6,6 +6,7 @@
 #include "tavro/core/mainform.h"
 #include "tavro/core/recovery.h"
 #include "tavro/masterdata/pinyin.h"
+#include "tavro/platform/localtime.h"
 #include "tavro/widgets/qttranslations.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,7 @@
 
 int main(int argc, char **argv)
 {
+    tavro::LoadLocalTimeZoneOnce();
     // The system scheduler runs the unattended backup: no windows, no display needed.
     {
         QStringList args;

@@ -1,6 +1,7 @@
 #include "tavro/platform/dataset.h"
 #include "tavro/platform/connection.h"
 #include "tavro/platform/dberror.h"
+#include "tavro/platform/localtime.h"
 #include "tavro/platform/packedrow.h"
 #include "tavro/platform/sqltext.h"
 #include "tavro/test/engines.h"
@@ -12,6 +13,7 @@
 #include <QDateTime>
 #include <QSqlQuery>
 #include <QTime>
+#include <ctime>
 
 using namespace tavro;
 using tavro::test::EngineTest;
@@ -1384,3 +1386,28 @@ TEST_P(DatasetDb, BadArgumentsThrow)
 }
 
 TAVRO_INSTANTIATE_ENGINES(DatasetDb);
+
+// The zone the rows' date-times are made in is loaded once and is the system's own: a TZ already
+// set is kept; with none, a local date-time has the same offset as before.
+TEST(LocalTimeZone, LoadedOnceAsTheSystemsOwn)
+{
+    const bool wasSet = qEnvironmentVariableIsSet("TZ");
+    const QByteArray saved = qgetenv("TZ");
+    qputenv("TZ", "Asia/Shanghai");
+    LoadLocalTimeZoneOnce();
+    EXPECT_EQ(qgetenv("TZ"), QByteArray("Asia/Shanghai"));
+    qunsetenv("TZ");
+    tzset();
+    const QDate summer(2026, 7, 1), winter(2026, 1, 15);
+    const int summerOffset = QDateTime(summer, QTime(9, 30)).offsetFromUtc();
+    const int winterOffset = QDateTime(winter, QTime(9, 30)).offsetFromUtc();
+    LoadLocalTimeZoneOnce();
+    EXPECT_EQ(qgetenv("TZ"), QByteArray(":/etc/localtime"));
+    EXPECT_EQ(QDateTime(summer, QTime(9, 30)).offsetFromUtc(), summerOffset);
+    EXPECT_EQ(QDateTime(winter, QTime(9, 30)).offsetFromUtc(), winterOffset);
+    if (wasSet)
+        qputenv("TZ", saved);
+    else
+        qunsetenv("TZ");
+    tzset();
+}

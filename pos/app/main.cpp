@@ -2,12 +2,14 @@
 #include "tavro/database/accountdb.h"
 #include "tavro/pos/mainwindow.h"
 #include "tavro/pos/posdata.h"
+#include "tavro/platform/localtime.h"
 #include "tavro/widgets/qttranslations.h"
 
 #include <QApplication>
 
 int main(int argc, char **argv)
 {
+    tavro::LoadLocalTimeZoneOnce();
     tavro::UseChineseLocale();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tavro服装鞋业POS收银"));

@@ -1,6 +1,7 @@
 #include "demofixture.h"
 #include "standardfixture.h"
 #include "standard/standardreport.h"
+#include "typing.h"
 
 #include "tavro/core/modulestore.h"
 #include "tavro/core/printing.h"
@@ -35,6 +36,7 @@
 #include <QThread>
 #include <QToolButton>
 #include <atomic>
+#include <map>
 #include <optional>
 #include <thread>
 
@@ -270,6 +272,42 @@ TEST_P(ReportWindows, PrintThroughTheirShippedTemplates)
         core::CloseForm(r);
         pumpEvents();
     }
+}
+
+// The order total sums each listed order's own lines, quantity and received quantity: an order
+// without lines shows 0, a line without a quantity adds nothing to it, an order outside the period
+// is not listed; a condition on a joined name (the supplier box) selects whole orders.
+TEST_P(ReportWindows, OrderTotalSumsEachOrdersOwnLines)
+{
+    exec("INSERT INTO JHOrder (OrderNo, OrderDate, SupplierNo, StoreNo, CheckFlag) VALUES (?,?,?,?,?)",
+         {{"JD0004", dateTime(monthStart), "S1", "K1", 0}});
+    exec("INSERT INTO JHOrderDetail (OrderNo, SerialNo, GoodsNo, StoreNo, Quantity, InStoreQty) VALUES (?,?,?,?,?,?)",
+         {{"JD0002", 2, "G2", "K1", QVariant(), 3.0}});
+    TfrmRootReport *r = openReport("N90", "frmQryJHOrderTotal");
+    ASSERT_NE(r, nullptr);
+    struct Row {
+        const char *orderNo;
+        double quantity, inStore;
+    };
+    const auto sums = [&] {
+        std::map<std::string, std::pair<double, double>> out;
+        for (int i = 0; i < r->dtsReport.rowCount(); ++i)
+            out[r->dtsReport.value(i, QStringLiteral("OrderNo")).toString().toStdString()] = {
+                r->dtsReport.value(i, QStringLiteral("Quantity")).toDouble(), r->dtsReport.value(i, QStringLiteral("InStoreQty")).toDouble()};
+        return out;
+    };
+    const auto expectRows = [&](std::initializer_list<Row> rows) {
+        std::map<std::string, std::pair<double, double>> expected;
+        for (const Row &row : rows)
+            expected[row.orderNo] = {row.quantity, row.inStore};
+        EXPECT_EQ(sums(), expected);
+    };
+    expectRows({{"JD0001", 30, 24}, {"JD0002", 2, 3}, {"JD0004", 0, 0}});
+    EXPECT_DOUBLE_EQ(r->dbgReport->footerValue(QStringLiteral("Quantity")).toDouble(), 32);
+    EXPECT_DOUBLE_EQ(r->dbgReport->footerValue(QStringLiteral("InStoreQty")).toDouble(), 27);
+    coretest::keysInto(edit(*r, "suiEdtSupplier"), QStringLiteral("东方布业"));
+    ASSERT_TRUE(pressQueryByKeys(r));
+    expectRows({{"JD0001", 30, 24}, {"JD0004", 0, 0}});
 }
 
 // Panel values reach the SQL as quoted literals: a supplier name with a quote selects its order.
