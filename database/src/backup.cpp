@@ -289,9 +289,23 @@ QString restoreAccount(Connection &conn, const QString &file, const QString &dbN
     sql::requireDatabaseName(dbName);
     if (conn.inTransaction())
         throw DbError(QStringLiteral("事务进行中，不能恢复帐套！"));
+    // Held from here (or from the question that cut the others off) to the end, whatever the end.
+    conn.useDatabase(QString());
+    holdSetForRestore(conn, dbName);
+    struct Release {
+        Connection &conn;
+        const QString &dbName;
+        ~Release()
+        {
+            try {
+                releaseSetFromRestore(conn, dbName);
+            } catch (const std::exception &) {
+                // Held by a process that ends soon after, which frees it as well.
+            }
+        }
+    } release{conn, dbName};
     Connection backup;
     const int version = openBackup(backup, file);
-    conn.useDatabase(QString());
     const bool leftover = isUnfinishedLeftover(conn, dbName);
     const bool exists = conn.databaseExists(dbName) && !leftover;
     if (exists && !replace)
@@ -320,6 +334,8 @@ QString restoreAccount(Connection &conn, const QString &file, const QString &dbN
         if (exists)
             clearUnfinished(conn);
         conn.useDatabase(QString());
+        if (exists)
+            noteSetReplaced(conn, dbName);
         conn.replaceDatabase(staging, dbName);
     } catch (...) {
         detail::dropQuietly(conn, staging);

@@ -2,13 +2,20 @@
 // the embedded engine the handle goes away): the next action of the window brings it back once,
 // the user is told that action failed, and the action after it works. When it cannot be brought
 // back the program ends with its message. Every window reaches the recovery, whether it shows
-// errors through the one guard or answers failures with a message of its own.
+// errors through the one guard or answers failures with a message of its own. When another
+// program's restore cut the connection, the operator logs in again instead.
 #include "plainoperatorfixture.h"
 
 #include "tavro/core/commandregistry.h"
+#include "tavro/core/dbadmin.h"
 #include "tavro/core/mainform.h"
 #include "tavro/core/recovery.h"
+#include "tavro/core/useaccount.h"
+#include "tavro/database/accountdb.h"
+#include "tavro/test/forkedchild.h"
+#include "tavro/test/programfolder.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <QComboBox>
 #include <QDeadlineTimer>
@@ -17,6 +24,7 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QThread>
 
 using namespace tavro;
@@ -242,6 +250,112 @@ TEST_P(ConnectionLossTest, AConnectionThatCannotComeBackEndsTheProgram)
     coretest::pumpEvents();
     EXPECT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(quits, 1);
+}
+
+// Another program restores the set while this one has the company dialog open with typed values.
+// On the server the restore cuts this program off: the save writes nothing, the operator is told
+// the set was restored rather than to repeat the save, the windows close, and the login comes;
+// logged in again, he works in the restored set. On the embedded engine the restore is refused,
+// naming this program, and the save goes through.
+TEST_P(ConnectionLossTest, AnotherProgramsRestoreSendsTheOperatorToLogInAgain)
+{
+    core::TrackOpenSet(shared());   // as the login does
+    const QString file = test::scratchFolder() + QLatin1Char('/') + set + QStringLiteral("-restored.dat");
+    db::backupAccount(*conn, set, file);
+    const QPointer<QWidget> list = openMdi(QStringLiteral("NFZAffic"));
+    ASSERT_NE(list, nullptr);
+    const QString account = core::Login().CurrentAccountName;
+    const ConnectParams p = test::paramsFor(engine());
+
+    QStringList restorer, afterSave;
+    bool dialogOpenAfterSave = true;
+    int logins = 0;
+    core::ScopedModalRunner runner([&](QWidget *form) {
+        form->show();
+        coretest::pumpEvents();
+        if (auto *wizard = qobject_cast<core::TfrmUseAccount *>(form)) {
+            // The login again, by the wizard's account-set page.
+            ++logins;
+            EXPECT_EQ(wizard->pageControl->currentIndex(), 1);
+            EXPECT_TRUE(wizard->dtsAccount.locate(QStringLiteral("DBName"), set));
+            wizard->suibtNext->click();
+            wizard->suicmbName->setCurrentText(QStringLiteral("张三"));
+            wizard->suidbPassWord->setText(QStringLiteral("pw1"));
+            wizard->suibtLogin->click();
+            return 0;
+        }
+        if (!form->findChild<QLineEdit *>(QStringLiteral("suidbOrganName")))
+            return 0;
+        form->findChild<QLineEdit *>(QStringLiteral("suidbOrganNO"))->setText(QStringLiteral("01"));
+        form->findChild<QLineEdit *>(QStringLiteral("suidbOrganCode"))->setText(QStringLiteral("1001"));
+        form->findChild<QLineEdit *>(QStringLiteral("suidbOrganName"))->setText(QStringLiteral("恢复前输入"));
+        test::ForkedChild other(test::besideProgram(TAVRO_TEST_CHILD));
+        other.start({QStringLiteral("restore-over"), p.server, p.pgDatabase, p.dataFolder, QStringLiteral("0"), file, set, QStringLiteral("Yes")});
+        EXPECT_TRUE(other.waitForFinished(120000));
+        restorer = QString::fromUtf8(other.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        messages.clear();
+        form->findChild<QPushButton *>(QStringLiteral("suidbSave"))->click();
+        afterSave = messages.texts();
+        coretest::pumpEvents();
+        dialogOpenAfterSave = form->isVisible();
+        return 0;
+    });
+    ASSERT_TRUE(main->suiMainMenu1->click(QStringLiteral("NJBCompany")));
+    coretest::pumpEvents();
+    const QString restorerSaid = restorer.join(QLatin1Char('|'));
+
+    if (engine() == test::Engine::SQLite) {
+        EXPECT_TRUE(restorerSaid.contains(QStringLiteral("以下程序正在使用该帐套"))) << restorerSaid.toStdString();
+        EXPECT_TRUE(restorerSaid.contains(QStringLiteral("not restored"))) << restorerSaid.toStdString();
+        EXPECT_TRUE(afterSave.isEmpty()) << afterSave.join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(dialogOpenAfterSave);
+        EXPECT_EQ(shared().scalar(QStringLiteral("SELECT OrganName FROM JBOrgan")).toString(), QStringLiteral("恢复前输入"));
+        EXPECT_EQ(logins, 0);
+        EXPECT_EQ(quits, 0);
+        return;
+    }
+    EXPECT_TRUE(restorerSaid.contains(QStringLiteral("restored"))) << restorerSaid.toStdString();
+    EXPECT_FALSE(restorerSaid.contains(QStringLiteral("not restored"))) << restorerSaid.toStdString();
+    EXPECT_EQ(afterSave, QStringList{core::SetRestoredMessage.arg(account)});
+    EXPECT_FALSE(dialogOpenAfterSave);
+    EXPECT_TRUE(!list || !list->isVisible()) << "the list opened before the restore is closed";
+    EXPECT_EQ(logins, 1);
+    EXPECT_EQ(quits, 0);
+    EXPECT_EQ(shared().currentDatabase(), set);
+    // Nothing typed before the restore reached the restored set; it is the backup's set.
+    EXPECT_EQ(shared().scalar(QStringLiteral("SELECT COUNT(*) FROM JBOrgan WHERE OrganName=?"), Params{QStringLiteral("恢复前输入")}).toInt(), 0);
+    // The fixture's own session was cut off as well.
+    conn->open(test::paramsFor(engine()));
+}
+
+// The login after a restore given up: the program ends, nothing shown besides the message.
+TEST_P(ConnectionLossTest, ALoginGivenUpAfterARestoreEndsTheProgram)
+{
+    if (engine() == test::Engine::SQLite)
+        GTEST_SKIP() << "the embedded engine cannot cut another program off";
+    core::TrackOpenSet(shared());
+    const QString file = test::scratchFolder() + QLatin1Char('/') + set + QStringLiteral("-restored.dat");
+    db::backupAccount(*conn, set, file);
+    int wizards = 0;
+    main->Steps.accountWizard = [&](QWidget *, int) {
+        ++wizards;
+        return core::AccountWizardResult{};
+    };
+    QWidget *form = openMdi(QStringLiteral("NFZAffic"));
+    ASSERT_NE(form, nullptr);
+    const ConnectParams p = test::paramsFor(engine());
+    test::ForkedChild other(test::besideProgram(TAVRO_TEST_CHILD));
+    other.start({QStringLiteral("restore-over"), p.server, p.pgDatabase, p.dataFolder, QStringLiteral("0"), file, set, QStringLiteral("Yes")});
+    ASSERT_TRUE(other.waitForFinished(120000));
+    messages.clear();
+    core::ScopedModalRunner runner([](QWidget *) { return 0; });
+    form->findChild<QAction *>(QStringLiteral("bQuery"))->trigger();
+    coretest::pumpEvents();
+    EXPECT_EQ(messages.texts(), QStringList{core::SetRestoredMessage.arg(core::Login().CurrentAccountName)});
+    EXPECT_EQ(wizards, 1);
+    EXPECT_EQ(quits, 1);
+    EXPECT_TRUE(shared().currentDatabase().isEmpty()) << "the program stays out of the restored set";
+    conn->open(test::paramsFor(engine()));
 }
 
 TAVRO_INSTANTIATE_ENGINES(ConnectionLossTest);
