@@ -5,6 +5,7 @@
 // errors through the one guard or answers failures with a message of its own. When another
 // program's restore cut the connection, the operator logs in again instead.
 #include "plainoperatorfixture.h"
+#include "typing.h"
 
 #include "tavro/core/commandregistry.h"
 #include "tavro/core/dbadmin.h"
@@ -25,6 +26,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QTest>
 #include <QThread>
 
 using namespace tavro;
@@ -326,6 +328,80 @@ TEST_P(ConnectionLossTest, AnotherProgramsRestoreSendsTheOperatorToLogInAgain)
     EXPECT_EQ(shared().scalar(QStringLiteral("SELECT COUNT(*) FROM JBOrgan WHERE OrganName=?"), Params{QStringLiteral("恢复前输入")}).toInt(), 0);
     // The fixture's own session was cut off as well.
     conn->open(test::paramsFor(engine()));
+}
+
+// The administrator restores by 恢复数据 while another back office works in the set. On the server
+// 否 changes nothing and the other program goes on; 是 cuts it off, the restore goes through and
+// this program ends as it says, and the other program's next save is not written but sends its
+// operator to log in again. On the embedded engine the other program is named and nothing changes.
+TEST_P(ConnectionLossTest, TheRestoreDialogCutsTheOtherProgramOffOnlyAfterYes)
+{
+    const ConnectParams p = test::paramsFor(engine());
+    for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        SCOPED_TRACE(answer == QMessageBox::Yes ? "是" : "否");
+        const QString file = test::scratchFolder() + QLatin1Char('/') + set + QStringLiteral("-dialog.dat");
+        db::backupAccount(*conn, set, file);
+        conn->useDatabase(set);
+        conn->exec(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName) VALUES ('p2', 'p2', 'p2')"));
+        const QString flag = test::scratchFolder() + QStringLiteral("/step-") + set;
+        test::ForkedChild other(test::besideProgram(TAVRO_TEST_CHILD));
+        other.start({QStringLiteral("work"), p.server, p.pgDatabase, p.dataFolder, QStringLiteral("0"), set, flag});
+        ASSERT_EQ(QString::fromUtf8(other.waitForLine(60000)).trimmed(), QStringLiteral("ready"));
+
+        logIn(coretest::AdminName, QString());   // a restore is the administrator's
+        ASSERT_FALSE(HasFatalFailure());
+        messages.clear();
+        messages.answers = {QMessageBox::Yes, answer};
+        bool started = false;
+        core::ScopedModalRunner runner([&](QWidget *form) {
+            form->show();
+            coretest::pumpEvents();
+            auto *path = form->findChild<QLineEdit *>(QStringLiteral("dbeRestoreDir"));
+            if (!path)
+                return 0;
+            path->setFocus();
+            coretest::keysInto(path, file);
+            auto *start = form->findChild<QPushButton *>(QStringLiteral("suibtackUp"));
+            start->setFocus();
+            QTest::keyClick(start, Qt::Key_Space);
+            coretest::pumpEvents();
+            started = true;
+            return 0;
+        });
+        ASSERT_TRUE(main->suiMainMenu1->click(QStringLiteral("NXTRestore")));
+        coretest::pumpEvents();
+        ASSERT_TRUE(started);
+        const QStringList said = messages.texts();
+        const QStringList step = coretest::workStep(other, flag, QStringLiteral("p3"));
+        const bool cut = engine() == test::Engine::PostgreSQL && answer == QMessageBox::Yes;
+        ASSERT_GE(said.size(), 3) << said.join(QLatin1Char('|')).toStdString();
+        if (engine() == test::Engine::SQLite)
+            EXPECT_TRUE(said.at(1).startsWith(QStringLiteral("以下程序正在使用该帐套"))) << said.at(1).toStdString();
+        else
+            EXPECT_EQ(said.at(1), QStringLiteral("有其他用户正在使用该帐套，要还原数据库必须断开，连接确实要断开吗？"));
+        EXPECT_EQ(said.last(), cut ? QStringLiteral("恢复数据完成,系统将自动退出，请重新登陆！") : QStringLiteral("恢复数据失败！，可能有人正在使用该帐套"));
+        EXPECT_EQ(quits, cut ? 1 : 0);
+        if (cut) {
+            EXPECT_EQ(step, (QStringList{QStringLiteral("login"), QStringLiteral("shown: ") + core::SetRestoredMessage.arg(QString()).replace(QLatin1Char('\r'), QLatin1Char(' ')),
+                                         QStringLiteral("in:")}));
+            conn->open(test::paramsFor(engine(), set));
+        } else {
+            EXPECT_EQ(step, (QStringList{QStringLiteral("saved"), QStringLiteral("in: ") + set}));
+            EXPECT_EQ(shared().currentDatabase(), set);
+        }
+        // The set is the backup's after 是, and as it was (with the other program's save) otherwise.
+        conn->useDatabase(set);
+        const Dataset users = conn->query(QStringLiteral("SELECT UserNo FROM JBUser WHERE UserNo LIKE 'p%' ORDER BY UserNo"));
+        QStringList codes;
+        for (int r = 0; r < users.rowCount(); ++r)
+            codes << users.value(r, 0).toString();
+        EXPECT_EQ(codes, cut ? QStringList() : (QStringList{QStringLiteral("p2"), QStringLiteral("p3")}));
+        other.kill();
+        other.waitForFinished(10000);
+        conn->exec(QStringLiteral("DELETE FROM JBUser WHERE UserNo LIKE 'p%'"));
+        core::resetApplicationQuitRequest();
+        quits = 0;
+    }
 }
 
 // The login after a restore given up: the program ends, nothing shown besides the message.

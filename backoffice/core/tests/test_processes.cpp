@@ -334,23 +334,7 @@ TEST_P(ProcessTest, ARestoreCutsTheOtherProgramOffAndItLogsInAgain)
         const QString flag = scratchFolder() + QStringLiteral("/step-") + target;
         ForkedChild *other = start(QStringLiteral("work"), 0, {target, flag});
         ASSERT_EQ(QString::fromUtf8(other->waitForLine(60000)).trimmed(), QStringLiteral("ready"));
-        // One step of the other program: it saves user code; its report up to "done".
-        const auto step = [&](const QString &code) {
-            {
-                QFile f(flag + QStringLiteral(".part"));
-                EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-                f.write(code.toUtf8());
-            }
-            EXPECT_TRUE(QFile::rename(flag + QStringLiteral(".part"), flag));
-            QStringList lines;
-            for (;;) {
-                const QString line = QString::fromUtf8(other->waitForLine(60000)).trimmed();
-                if (line.isEmpty() || line == QLatin1String("done"))
-                    break;
-                lines << line;
-            }
-            return lines;
-        };
+        const auto step = [&](const QString &code) { return coretest::workStep(*other, flag, code); };
 
         messages.clear();
         messages.answers = {c.answer};
