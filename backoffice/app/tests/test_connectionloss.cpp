@@ -404,6 +404,30 @@ TEST_P(ConnectionLossTest, TheRestoreDialogCutsTheOtherProgramOffOnlyAfterYes)
     }
 }
 
+// While another program restores the set, the login does not enter it: 下一步 says so and the
+// wizard stays on its account-set page; once the restore is over the login goes through.
+TEST_P(ConnectionLossTest, TheLoginWaitsUntilAnotherProgramsRestoreIsOver)
+{
+    // A restore under way on another computer.
+    conn->exec(QStringLiteral("INSERT INTO msdb.SetRestores (DBName, RestoreNo, HostName, ProcessId, Started) VALUES (?, 0, 'office-2', 1, GetDate())"),
+               Params{set.toLower()});
+    {
+        core::TfrmUseAccount w;
+        w.pageControl->setCurrentIndex(1);
+        w.show();
+        ASSERT_TRUE(w.dtsAccount.locate(QStringLiteral("DBName"), set));
+        messages.clear();
+        w.suibtNext->setFocus();
+        QTest::keyClick(w.suibtNext, Qt::Key_Space);
+        coretest::pumpEvents();
+        EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("帐套“走查帐套”正在被其他用户恢复数据，请在恢复完成后再登陆！")});
+        EXPECT_EQ(w.pageControl->currentIndex(), 1);
+        EXPECT_FALSE(w.Loginflag);
+    }
+    conn->exec(QStringLiteral("UPDATE msdb.SetRestores SET HostName=NULL, ProcessId=NULL WHERE DBName=?"), Params{set.toLower()});
+    logIn();
+}
+
 // The login after a restore given up: the program ends, nothing shown besides the message.
 TEST_P(ConnectionLossTest, ALoginGivenUpAfterARestoreEndsTheProgram)
 {
