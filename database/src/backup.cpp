@@ -291,19 +291,7 @@ QString restoreAccount(Connection &conn, const QString &file, const QString &dbN
         throw DbError(QStringLiteral("事务进行中，不能恢复帐套！"));
     // Held from here (or from the question that cut the others off) to the end, whatever the end.
     conn.useDatabase(QString());
-    holdSetForRestore(conn, dbName);
-    struct Release {
-        Connection &conn;
-        const QString &dbName;
-        ~Release()
-        {
-            try {
-                releaseSetFromRestore(conn, dbName);
-            } catch (const std::exception &) {
-                // Held by a process that ends soon after, which frees it as well.
-            }
-        }
-    } release{conn, dbName};
+    const SetRestoreHold hold(conn, dbName);
     Connection backup;
     const int version = openBackup(backup, file);
     const bool leftover = isUnfinishedLeftover(conn, dbName);

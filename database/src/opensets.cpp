@@ -205,6 +205,22 @@ void releaseSetFromRestore(Connection &conn, const QString &dbName)
     });
 }
 
+SetRestoreHold::SetRestoreHold(Connection &conn, const QString &dbName) : m_conn(conn), m_dbName(dbName)
+{
+    holdSetForRestore(conn, dbName);
+}
+
+SetRestoreHold::~SetRestoreHold()
+{
+    if (m_kept)
+        return;
+    try {
+        releaseSetFromRestore(m_conn, m_dbName);
+    } catch (const std::exception &) {
+        // Released when this process ends.
+    }
+}
+
 // ---- unfinished sets
 
 void markUnfinished(Connection &conn)

@@ -156,22 +156,11 @@ bool KillDatabaseSessions(Connection &conn, const QString &database)
     // is held before anyone is looked for, so that nobody comes back into it from then on; the
     // restore releases it, a refusal here at once.
     conn.useDatabase(QString());
-    db::holdSetForRestore(conn, database);
-    bool held = false;
-    struct Release {
-        Connection &conn;
-        const QString &database;
-        const bool &held;
-        ~Release()
-        {
-            if (!held)
-                db::releaseSetFromRestore(conn, database);
-        }
-    } release{conn, database, held};
+    db::SetRestoreHold hold(conn, database);
     const QVariantList sessions = conn.otherSessions(database);
     const QList<db::OpenSetUser> programs = db::otherOpenSetUsers(conn, database);
     if (sessions.isEmpty() && programs.isEmpty()) {
-        held = true;
+        hold.keep();
         return true;
     }
     // Programs that no session of the server stands for (a program on the embedded engine works
@@ -188,7 +177,7 @@ bool KillDatabaseSessions(Connection &conn, const QString &database)
     // Their programs lost their sessions in the set with that, and none comes back while it is
     // held: what they recorded counts no longer.
     db::forgetOtherOpenSets(conn, database);
-    held = true;
+    hold.keep();
     return true;
 }
 

@@ -227,6 +227,22 @@ void holdSetForRestore(Connection &conn, const QString &dbName);
 void noteSetReplaced(Connection &conn, const QString &dbName);
 // Ends this process's hold of dbName; none is no error.
 void releaseSetFromRestore(Connection &conn, const QString &dbName);
+// Holds dbName for a restore while it lives, and releases it at its end unless kept for the step
+// that follows (which then releases it); a release that fails leaves a hold that ends with the
+// process.
+class SetRestoreHold {
+public:
+    SetRestoreHold(Connection &conn, const QString &dbName);
+    ~SetRestoreHold();
+    SetRestoreHold(const SetRestoreHold &) = delete;
+    SetRestoreHold &operator=(const SetRestoreHold &) = delete;
+    void keep() { m_kept = true; }
+
+private:
+    Connection &m_conn;
+    QString m_dbName;
+    bool m_kept = false;
+};
 
 // ---- account sets
 // A set is built whole under a name of its own and then moved to its name, still marked
