@@ -5,6 +5,7 @@
 #include "tavro/database/accountdb.h"
 #include "tavro/test/datasets.h"
 #include "tavro/test/engines.h"
+#include "tavro/test/forkedchild.h"
 #include "tavro/report/engine.h"
 
 #include <QCoreApplication>
@@ -17,6 +18,25 @@
 #include <vector>
 
 namespace tavro::coretest {
+
+// One step of the test child's "work" command (another back office working in a set): it saves a
+// user coded code when the flag file appears; answers the lines it reported up to "done".
+inline QStringList workStep(test::ForkedChild &child, const QString &flag, const QString &code)
+{
+    {
+        QFile f(flag + QStringLiteral(".part"));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(code.toUtf8());
+    }
+    QFile::rename(flag + QStringLiteral(".part"), flag);
+    QStringList lines;
+    for (;;) {
+        const QString line = QString::fromUtf8(child.waitForLine(60000)).trimmed();
+        if (line.isEmpty() || line == QLatin1String("done"))
+            return lines;
+        lines << line;
+    }
+}
 
 using tavro::test::datasetOf;
 using tavro::test::fileBytes;

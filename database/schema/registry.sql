@@ -36,3 +36,15 @@ CREATE TABLE IF NOT EXISTS msdb.OpenSets (
     Heartbeat   {DATETIME},
     PRIMARY KEY (DBName, HostName, ProcessId)
 )
+;
+
+-- Restores over a set: the program restoring it now (none when HostName is empty), which holds it
+-- against programs coming back into it, and how many times it was replaced, which tells a program
+-- cut off by a restore that the set it had open is not the one there now.
+CREATE TABLE IF NOT EXISTS msdb.SetRestores (
+    DBName      VARCHAR(60) NOT NULL PRIMARY KEY,
+    RestoreNo   INTEGER DEFAULT 0,
+    HostName    VARCHAR(100),
+    ProcessId   BIGINT,
+    Started     {DATETIME}
+)

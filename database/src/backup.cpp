@@ -289,9 +289,11 @@ QString restoreAccount(Connection &conn, const QString &file, const QString &dbN
     sql::requireDatabaseName(dbName);
     if (conn.inTransaction())
         throw DbError(QStringLiteral("事务进行中，不能恢复帐套！"));
+    // Held from here (or from the question that cut the others off) to the end, whatever the end.
+    conn.useDatabase(QString());
+    const SetRestoreHold hold(conn, dbName);
     Connection backup;
     const int version = openBackup(backup, file);
-    conn.useDatabase(QString());
     const bool leftover = isUnfinishedLeftover(conn, dbName);
     const bool exists = conn.databaseExists(dbName) && !leftover;
     if (exists && !replace)
@@ -320,6 +322,8 @@ QString restoreAccount(Connection &conn, const QString &file, const QString &dbN
         if (exists)
             clearUnfinished(conn);
         conn.useDatabase(QString());
+        if (exists)
+            noteSetReplaced(conn, dbName);
         conn.replaceDatabase(staging, dbName);
     } catch (...) {
         detail::dropQuietly(conn, staging);

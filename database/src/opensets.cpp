@@ -2,6 +2,7 @@
 
 #include "internal.h"
 #include "tavro/platform/dataset.h"
+#include "tavro/platform/sqldriver.h"
 #include "tavro/platform/sqltext.h"
 
 #include <QCoreApplication>
@@ -37,21 +38,65 @@ bool alive(const QString &host, qint64 pid, const QDateTime &beat, const QDateTi
     return beat.isValid() && beat.secsTo(now) <= kOpenSetStaleSeconds;
 }
 
+// A program holding a set since started (a restore, a creation): alive while its process is on
+// this computer; elsewhere, where that cannot be asked, for kUnfinishedStaleSeconds.
+bool holderAlive(const QString &host, qint64 pid, const QDateTime &started, const QDateTime &now)
+{
+    if (host == hostName())
+        return alive(host, pid, {}, {});
+    return started.secsTo(now) <= kUnfinishedStaleSeconds;
+}
+
+struct RestoreRow {
+    bool found = false;
+    bool byOther = false;   // a live program other than this one restores the set now
+    int restoreNo = 0;
+};
+
+// The set's restore record; a restore whose program has gone holds nothing.
+RestoreRow restoreRow(Connection &conn, const QString &name, bool lock)
+{
+    const Dataset rows = conn.query(QStringLiteral("SELECT RestoreNo, HostName, ProcessId, Started, GetDate() AS Now FROM msdb.SetRestores WHERE DBName=?")
+                                        + (lock ? conn.driver().lockRowsClause() : QString()),
+                                    Params{name});
+    RestoreRow r;
+    if (rows.isEmpty())
+        return r;
+    r.found = true;
+    r.restoreNo = rows.value(0, QStringLiteral("RestoreNo")).toInt();
+    const QString host = rows.value(0, QStringLiteral("HostName")).toString();
+    const qint64 pid = rows.value(0, QStringLiteral("ProcessId")).toLongLong();
+    if (host.isEmpty() || (host == hostName() && pid == processId()))
+        return r;
+    r.byOther = holderAlive(host, pid, rows.value(0, QStringLiteral("Started")).toDateTime(), rows.value(0, QStringLiteral("Now")).toDateTime());
+    return r;
+}
+
+bool restoredByOther(Connection &conn, const QString &name)
+{
+    return restoreRow(conn, name, false).byOther;
+}
+
 } // namespace
 
-void announceOpenSet(Connection &conn, const QString &dbName)
+bool announceOpenSet(Connection &conn, const QString &dbName)
 {
     if (dbName.trimmed().isEmpty())
-        return;
+        return false;
     ensureRegistry(conn);
     const QString name = dbName.trimmed().toLower();
     const QString program = QCoreApplication::applicationName().left(100);
-    conn.guarded([&] {
+    return conn.guarded([&] {
         Transaction t(conn);
+        // Checked in the transaction that records it: a restore holds the set before it looks at
+        // who has it open, so a program never comes back into a set under a restore.
+        if (restoredByOther(conn, name))
+            return false;
         conn.exec(QStringLiteral("DELETE FROM msdb.OpenSets WHERE DBName=? AND HostName=? AND ProcessId=?"), Params{name, hostName(), processId()});
         conn.exec(QStringLiteral("INSERT INTO msdb.OpenSets (DBName, HostName, ProcessId, ProgramName, Heartbeat) VALUES (?, ?, ?, ?, GetDate())"),
                   Params{name, hostName(), processId(), program});
         t.commit();
+        return true;
     });
 }
 
@@ -109,6 +154,73 @@ void refuseWhileInUse(Connection &conn, const QString &dbName)
         throw DbError(QStringLiteral("帐套“%1”正被其他程序使用：\n%2\n请先关闭这些程序！").arg(dbName, describeOpenSetUsers(users)), DbError::Kind::Conflict);
 }
 
+void forgetOtherOpenSets(Connection &conn, const QString &dbName)
+{
+    ensureRegistry(conn);
+    conn.guarded([&] {
+        conn.exec(QStringLiteral("DELETE FROM msdb.OpenSets WHERE DBName=? AND NOT (HostName=? AND ProcessId=?)"),
+                  Params{dbName.trimmed().toLower(), hostName(), processId()});
+    });
+}
+
+// ---- restores over a set
+
+SetRestoreState setRestoreState(Connection &conn, const QString &dbName)
+{
+    ensureRegistry(conn);
+    const RestoreRow r = restoreRow(conn, dbName.trimmed().toLower(), false);
+    return {r.byOther, r.restoreNo};
+}
+
+void holdSetForRestore(Connection &conn, const QString &dbName)
+{
+    ensureRegistry(conn);
+    const QString name = dbName.trimmed().toLower();
+    conn.guarded([&] {
+        Transaction t(conn);
+        const RestoreRow r = restoreRow(conn, name, true);
+        if (r.byOther)
+            throw DbError(QStringLiteral("帐套“%1”正在被其他程序恢复数据，请稍后再试！").arg(dbName), DbError::Kind::Conflict);
+        if (r.found)
+            conn.exec(QStringLiteral("UPDATE msdb.SetRestores SET HostName=?, ProcessId=?, Started=GetDate() WHERE DBName=?"), Params{hostName(), processId(), name});
+        else
+            conn.exec(QStringLiteral("INSERT INTO msdb.SetRestores (DBName, RestoreNo, HostName, ProcessId, Started) VALUES (?, 0, ?, ?, GetDate())"),
+                      Params{name, hostName(), processId()});
+        t.commit();
+    });
+}
+
+void noteSetReplaced(Connection &conn, const QString &dbName)
+{
+    conn.guarded([&] {
+        conn.exec(QStringLiteral("UPDATE msdb.SetRestores SET RestoreNo=RestoreNo+1 WHERE DBName=?"), Params{dbName.trimmed().toLower()});
+    });
+}
+
+void releaseSetFromRestore(Connection &conn, const QString &dbName)
+{
+    conn.guarded([&] {
+        conn.exec(QStringLiteral("UPDATE msdb.SetRestores SET HostName=NULL, ProcessId=NULL WHERE DBName=? AND HostName=? AND ProcessId=?"),
+                  Params{dbName.trimmed().toLower(), hostName(), processId()});
+    });
+}
+
+SetRestoreHold::SetRestoreHold(Connection &conn, const QString &dbName) : m_conn(conn), m_dbName(dbName)
+{
+    holdSetForRestore(conn, dbName);
+}
+
+SetRestoreHold::~SetRestoreHold()
+{
+    if (m_kept)
+        return;
+    try {
+        releaseSetFromRestore(m_conn, m_dbName);
+    } catch (const std::exception &) {
+        // Released when this process ends.
+    }
+}
+
 // ---- unfinished sets
 
 void markUnfinished(Connection &conn)
@@ -145,10 +257,8 @@ bool isUnfinishedLeftover(Connection &conn, const QString &dbName)
     const Dataset who = probe.query(QStringLiteral("SELECT HostName, ProcessId, Started, GetDate() AS Now FROM %1").arg(kMarker));
     if (who.isEmpty())
         return true;
-    const QString host = who.value(0, QStringLiteral("HostName")).toString();
-    if (host != hostName())
-        return who.value(0, QStringLiteral("Started")).toDateTime().secsTo(who.value(0, QStringLiteral("Now")).toDateTime()) > kUnfinishedStaleSeconds;
-    return !alive(host, who.value(0, QStringLiteral("ProcessId")).toLongLong(), {}, {});
+    return !holderAlive(who.value(0, QStringLiteral("HostName")).toString(), who.value(0, QStringLiteral("ProcessId")).toLongLong(),
+                        who.value(0, QStringLiteral("Started")).toDateTime(), who.value(0, QStringLiteral("Now")).toDateTime());
 }
 
 void finishCreation(Connection &conn, const QString &dbName)

@@ -73,7 +73,11 @@ QString columnList()
 
 bool registryExists(Connection &conn)
 {
-    return !conn.driver().columnNames(conn, kRegistryTable).isEmpty() && !conn.driver().columnNames(conn, QStringLiteral("msdb.OpenSets")).isEmpty();
+    for (const QString &table : {kRegistryTable, QStringLiteral("msdb.OpenSets"), QStringLiteral("msdb.SetRestores")}) {
+        if (conn.driver().columnNames(conn, table).isEmpty())
+            return false;
+    }
+    return true;
 }
 
 bool registryHas(Connection &conn, const QString &condition, const QVariant &value)

@@ -1,5 +1,8 @@
 #include "accounttest.h"
 
+#include <QDateTime>
+#include <unistd.h>
+
 using namespace tavro;
 using namespace tavro::test;
 
@@ -180,6 +183,58 @@ TEST_P(RegistryTest, UnregistersBySetName)
     db::unregisterAccountSetNamed(*conn, QStringLiteral(" ") + named.accountName + QStringLiteral(" "));
     EXPECT_FALSE(find(gone).has_value());
     EXPECT_TRUE(find(kept).has_value());
+}
+
+// A restore's hold on a set keeps programs from coming back into it while its program lives: one
+// on another computer for the hours a restore may take, one on this computer while its process
+// runs; this process's own hold keeps nobody out of its own way. The count of replacements only
+// grows.
+TEST_P(RegistryTest, ARestoreHoldsTheSetAgainstOtherProgramsWhileItsProgramLives)
+{
+    char buf[256] = {};
+    ::gethostname(buf, sizeof buf - 1);
+    const QString here = QString::fromLocal8Bit(buf).isEmpty() ? QStringLiteral("localhost") : QString::fromLocal8Bit(buf).left(100);
+    const QDateTime now = QDateTime::currentDateTime();
+    const struct Case {
+        const char *holder;
+        QVariant host, pid;
+        QDateTime started;
+        bool holds;
+    } cases[] = {
+        {"another computer, started now", QStringLiteral("till-2"), 1, now, true},
+        {"another computer, started a day ago", QStringLiteral("till-2"), 1, now.addDays(-1), false},
+        {"a process of this computer that has ended", here, 0x3fffffff, now, false},
+        {"this process", here, qint64(::getpid()), now, false},
+        {"nobody", QVariant(QMetaType(QMetaType::QString)), QVariant(QMetaType(QMetaType::LongLong)), now, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.holder);
+        const QString set = uniqueDatabaseName(QStringLiteral("held")).toLower();
+        conn->exec(QStringLiteral("INSERT INTO msdb.SetRestores (DBName, RestoreNo, HostName, ProcessId, Started) VALUES (?, 3, ?, ?, ?)"),
+                   Params{set, c.host, c.pid, c.started});
+        const db::SetRestoreState state = db::setRestoreState(*conn, set);
+        EXPECT_EQ(state.restoring, c.holds);
+        EXPECT_EQ(state.restoreNo, 3);
+        EXPECT_EQ(db::announceOpenSet(*conn, set), !c.holds);
+        EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM msdb.OpenSets WHERE DBName=?"), Params{set}).toInt(), c.holds ? 0 : 1);
+        if (c.holds) {
+            try {
+                db::holdSetForRestore(*conn, set);
+                ADD_FAILURE() << "held twice";
+            } catch (const DbError &e) {
+                EXPECT_TRUE(e.isConflict());
+                EXPECT_EQ(e.text(), QStringLiteral("帐套“%1”正在被其他程序恢复数据，请稍后再试！").arg(set));
+            }
+        } else {
+            db::holdSetForRestore(*conn, set);
+            db::noteSetReplaced(*conn, set);
+            EXPECT_EQ(db::setRestoreState(*conn, set).restoreNo, 4);
+            db::releaseSetFromRestore(*conn, set);
+            EXPECT_TRUE(conn->scalar(QStringLiteral("SELECT HostName FROM msdb.SetRestores WHERE DBName=?"), Params{set}).toString().isEmpty());
+        }
+        db::withdrawOpenSet(*conn, set);
+        conn->exec(QStringLiteral("DELETE FROM msdb.SetRestores WHERE DBName=?"), Params{set});
+    }
 }
 
 TAVRO_INSTANTIATE_ENGINES(RegistryTest);

@@ -2,13 +2,21 @@
 // the embedded engine the handle goes away): the next action of the window brings it back once,
 // the user is told that action failed, and the action after it works. When it cannot be brought
 // back the program ends with its message. Every window reaches the recovery, whether it shows
-// errors through the one guard or answers failures with a message of its own.
+// errors through the one guard or answers failures with a message of its own. When another
+// program's restore cut the connection, the operator logs in again instead.
 #include "plainoperatorfixture.h"
+#include "typing.h"
 
 #include "tavro/core/commandregistry.h"
+#include "tavro/core/dbadmin.h"
 #include "tavro/core/mainform.h"
 #include "tavro/core/recovery.h"
+#include "tavro/core/useaccount.h"
+#include "tavro/database/accountdb.h"
+#include "tavro/test/forkedchild.h"
+#include "tavro/test/programfolder.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <QComboBox>
 #include <QDeadlineTimer>
@@ -17,6 +25,8 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
+#include <QTest>
 #include <QThread>
 
 using namespace tavro;
@@ -242,6 +252,212 @@ TEST_P(ConnectionLossTest, AConnectionThatCannotComeBackEndsTheProgram)
     coretest::pumpEvents();
     EXPECT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(quits, 1);
+}
+
+// Another program restores the set while this one has the company dialog open with typed values.
+// On the server the restore cuts this program off: the save writes nothing, the operator is told
+// the set was restored rather than to repeat the save, the windows close, and the login comes;
+// logged in again, he works in the restored set. On the embedded engine the restore is refused,
+// naming this program, and the save goes through.
+TEST_P(ConnectionLossTest, AnotherProgramsRestoreSendsTheOperatorToLogInAgain)
+{
+    core::TrackOpenSet(shared());   // as the login does
+    const QString file = test::scratchFolder() + QLatin1Char('/') + set + QStringLiteral("-restored.dat");
+    db::backupAccount(*conn, set, file);
+    const QPointer<QWidget> list = openMdi(QStringLiteral("NFZAffic"));
+    ASSERT_NE(list, nullptr);
+    const QString account = core::Login().CurrentAccountName;
+    const ConnectParams p = test::paramsFor(engine());
+
+    QStringList restorer, afterSave;
+    bool dialogOpenAfterSave = true;
+    int logins = 0;
+    core::ScopedModalRunner runner([&](QWidget *form) {
+        form->show();
+        coretest::pumpEvents();
+        if (auto *wizard = qobject_cast<core::TfrmUseAccount *>(form)) {
+            // The login again, by the wizard's account-set page.
+            ++logins;
+            EXPECT_EQ(wizard->pageControl->currentIndex(), 1);
+            EXPECT_TRUE(wizard->dtsAccount.locate(QStringLiteral("DBName"), set));
+            wizard->suibtNext->click();
+            wizard->suicmbName->setCurrentText(QStringLiteral("张三"));
+            wizard->suidbPassWord->setText(QStringLiteral("pw1"));
+            wizard->suibtLogin->click();
+            return 0;
+        }
+        if (!form->findChild<QLineEdit *>(QStringLiteral("suidbOrganName")))
+            return 0;
+        form->findChild<QLineEdit *>(QStringLiteral("suidbOrganNO"))->setText(QStringLiteral("01"));
+        form->findChild<QLineEdit *>(QStringLiteral("suidbOrganCode"))->setText(QStringLiteral("1001"));
+        form->findChild<QLineEdit *>(QStringLiteral("suidbOrganName"))->setText(QStringLiteral("恢复前输入"));
+        test::ForkedChild other(test::besideProgram(TAVRO_TEST_CHILD));
+        other.start({QStringLiteral("restore-over"), p.server, p.pgDatabase, p.dataFolder, QStringLiteral("0"), file, set, QStringLiteral("Yes")});
+        EXPECT_TRUE(other.waitForFinished(120000));
+        restorer = QString::fromUtf8(other.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        messages.clear();
+        form->findChild<QPushButton *>(QStringLiteral("suidbSave"))->click();
+        afterSave = messages.texts();
+        coretest::pumpEvents();
+        dialogOpenAfterSave = form->isVisible();
+        return 0;
+    });
+    ASSERT_TRUE(main->suiMainMenu1->click(QStringLiteral("NJBCompany")));
+    coretest::pumpEvents();
+    const QString restorerSaid = restorer.join(QLatin1Char('|'));
+
+    if (engine() == test::Engine::SQLite) {
+        EXPECT_TRUE(restorerSaid.contains(QStringLiteral("以下程序正在使用该帐套"))) << restorerSaid.toStdString();
+        EXPECT_TRUE(restorerSaid.contains(QStringLiteral("not restored"))) << restorerSaid.toStdString();
+        EXPECT_TRUE(afterSave.isEmpty()) << afterSave.join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(dialogOpenAfterSave);
+        EXPECT_EQ(shared().scalar(QStringLiteral("SELECT OrganName FROM JBOrgan")).toString(), QStringLiteral("恢复前输入"));
+        EXPECT_EQ(logins, 0);
+        EXPECT_EQ(quits, 0);
+        return;
+    }
+    EXPECT_TRUE(restorerSaid.contains(QStringLiteral("restored"))) << restorerSaid.toStdString();
+    EXPECT_FALSE(restorerSaid.contains(QStringLiteral("not restored"))) << restorerSaid.toStdString();
+    EXPECT_EQ(afterSave, QStringList{core::SetRestoredMessage.arg(account)});
+    EXPECT_FALSE(dialogOpenAfterSave);
+    EXPECT_TRUE(!list || !list->isVisible()) << "the list opened before the restore is closed";
+    EXPECT_EQ(logins, 1);
+    EXPECT_EQ(quits, 0);
+    EXPECT_EQ(shared().currentDatabase(), set);
+    // Nothing typed before the restore reached the restored set; it is the backup's set.
+    EXPECT_EQ(shared().scalar(QStringLiteral("SELECT COUNT(*) FROM JBOrgan WHERE OrganName=?"), Params{QStringLiteral("恢复前输入")}).toInt(), 0);
+    // The fixture's own session was cut off as well.
+    conn->open(test::paramsFor(engine()));
+}
+
+// The administrator restores by 恢复数据 while another back office works in the set. On the server
+// 否 changes nothing and the other program goes on; 是 cuts it off, the restore goes through and
+// this program ends as it says, and the other program's next save is not written but sends its
+// operator to log in again. On the embedded engine the other program is named and nothing changes.
+TEST_P(ConnectionLossTest, TheRestoreDialogCutsTheOtherProgramOffOnlyAfterYes)
+{
+    const ConnectParams p = test::paramsFor(engine());
+    for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        SCOPED_TRACE(answer == QMessageBox::Yes ? "是" : "否");
+        const QString file = test::scratchFolder() + QLatin1Char('/') + set + QStringLiteral("-dialog.dat");
+        db::backupAccount(*conn, set, file);
+        conn->useDatabase(set);
+        conn->exec(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName) VALUES ('p2', 'p2', 'p2')"));
+        const QString flag = test::scratchFolder() + QStringLiteral("/step-") + set;
+        test::ForkedChild other(test::besideProgram(TAVRO_TEST_CHILD));
+        other.start({QStringLiteral("work"), p.server, p.pgDatabase, p.dataFolder, QStringLiteral("0"), set, flag});
+        ASSERT_EQ(QString::fromUtf8(other.waitForLine(60000)).trimmed(), QStringLiteral("ready"));
+
+        logIn(coretest::AdminName, QString());   // a restore is the administrator's
+        ASSERT_FALSE(HasFatalFailure());
+        messages.clear();
+        messages.answers = {QMessageBox::Yes, answer};
+        bool started = false;
+        core::ScopedModalRunner runner([&](QWidget *form) {
+            form->show();
+            coretest::pumpEvents();
+            auto *path = form->findChild<QLineEdit *>(QStringLiteral("dbeRestoreDir"));
+            if (!path)
+                return 0;
+            path->setFocus();
+            coretest::keysInto(path, file);
+            auto *start = form->findChild<QPushButton *>(QStringLiteral("suibtackUp"));
+            start->setFocus();
+            QTest::keyClick(start, Qt::Key_Space);
+            coretest::pumpEvents();
+            started = true;
+            return 0;
+        });
+        ASSERT_TRUE(main->suiMainMenu1->click(QStringLiteral("NXTRestore")));
+        coretest::pumpEvents();
+        ASSERT_TRUE(started);
+        const QStringList said = messages.texts();
+        const QStringList step = coretest::workStep(other, flag, QStringLiteral("p3"));
+        const bool cut = engine() == test::Engine::PostgreSQL && answer == QMessageBox::Yes;
+        ASSERT_GE(said.size(), 3) << said.join(QLatin1Char('|')).toStdString();
+        if (engine() == test::Engine::SQLite)
+            EXPECT_TRUE(said.at(1).startsWith(QStringLiteral("以下程序正在使用该帐套"))) << said.at(1).toStdString();
+        else
+            EXPECT_EQ(said.at(1), QStringLiteral("有其他用户正在使用该帐套，要还原数据库必须断开，连接确实要断开吗？"));
+        EXPECT_EQ(said.last(), cut ? QStringLiteral("恢复数据完成,系统将自动退出，请重新登陆！") : QStringLiteral("恢复数据失败！，可能有人正在使用该帐套"));
+        EXPECT_EQ(quits, cut ? 1 : 0);
+        if (cut) {
+            EXPECT_EQ(step, (QStringList{QStringLiteral("login"), QStringLiteral("shown: ") + core::SetRestoredMessage.arg(QString()).replace(QLatin1Char('\r'), QLatin1Char(' ')),
+                                         QStringLiteral("in:")}));
+            conn->open(test::paramsFor(engine(), set));
+        } else {
+            EXPECT_EQ(step, (QStringList{QStringLiteral("saved"), QStringLiteral("in: ") + set}));
+            EXPECT_EQ(shared().currentDatabase(), set);
+        }
+        // The set is the backup's after 是, and as it was (with the other program's save) otherwise.
+        conn->useDatabase(set);
+        const Dataset users = conn->query(QStringLiteral("SELECT UserNo FROM JBUser WHERE UserNo LIKE 'p%' ORDER BY UserNo"));
+        QStringList codes;
+        for (int r = 0; r < users.rowCount(); ++r)
+            codes << users.value(r, 0).toString();
+        EXPECT_EQ(codes, cut ? QStringList() : (QStringList{QStringLiteral("p2"), QStringLiteral("p3")}));
+        other.kill();
+        other.waitForFinished(10000);
+        conn->exec(QStringLiteral("DELETE FROM JBUser WHERE UserNo LIKE 'p%'"));
+        core::resetApplicationQuitRequest();
+        quits = 0;
+    }
+}
+
+// While another program restores the set, the login does not enter it: 下一步 says so and the
+// wizard stays on its account-set page; once the restore is over the login goes through.
+TEST_P(ConnectionLossTest, TheLoginWaitsUntilAnotherProgramsRestoreIsOver)
+{
+    // A restore under way on another computer.
+    conn->exec(QStringLiteral("INSERT INTO msdb.SetRestores (DBName, RestoreNo, HostName, ProcessId, Started) VALUES (?, 0, 'office-2', 1, GetDate())"),
+               Params{set.toLower()});
+    {
+        core::TfrmUseAccount w;
+        w.pageControl->setCurrentIndex(1);
+        w.show();
+        ASSERT_TRUE(w.dtsAccount.locate(QStringLiteral("DBName"), set));
+        messages.clear();
+        w.suibtNext->setFocus();
+        QTest::keyClick(w.suibtNext, Qt::Key_Space);
+        coretest::pumpEvents();
+        EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("帐套“走查帐套”正在被其他用户恢复数据，请在恢复完成后再登陆！")});
+        EXPECT_EQ(w.pageControl->currentIndex(), 1);
+        EXPECT_FALSE(w.Loginflag);
+    }
+    conn->exec(QStringLiteral("UPDATE msdb.SetRestores SET HostName=NULL, ProcessId=NULL WHERE DBName=?"), Params{set.toLower()});
+    logIn();
+}
+
+// The login after a restore given up: the program ends, nothing shown besides the message.
+TEST_P(ConnectionLossTest, ALoginGivenUpAfterARestoreEndsTheProgram)
+{
+    // The embedded engine cannot cut another program off (AnotherProgramsRestoreSendsTheOperator...).
+    // Not skipped: the fixture's clean-up only runs for a case that ran.
+    if (engine() == test::Engine::SQLite)
+        return;
+    core::TrackOpenSet(shared());
+    const QString file = test::scratchFolder() + QLatin1Char('/') + set + QStringLiteral("-restored.dat");
+    db::backupAccount(*conn, set, file);
+    int wizards = 0;
+    main->Steps.accountWizard = [&](QWidget *, int) {
+        ++wizards;
+        return core::AccountWizardResult{};
+    };
+    QWidget *form = openMdi(QStringLiteral("NFZAffic"));
+    ASSERT_NE(form, nullptr);
+    const ConnectParams p = test::paramsFor(engine());
+    test::ForkedChild other(test::besideProgram(TAVRO_TEST_CHILD));
+    other.start({QStringLiteral("restore-over"), p.server, p.pgDatabase, p.dataFolder, QStringLiteral("0"), file, set, QStringLiteral("Yes")});
+    ASSERT_TRUE(other.waitForFinished(120000));
+    messages.clear();
+    core::ScopedModalRunner runner([](QWidget *) { return 0; });
+    form->findChild<QAction *>(QStringLiteral("bQuery"))->trigger();
+    coretest::pumpEvents();
+    EXPECT_EQ(messages.texts(), QStringList{core::SetRestoredMessage.arg(core::Login().CurrentAccountName)});
+    EXPECT_EQ(wizards, 1);
+    EXPECT_EQ(quits, 1);
+    EXPECT_TRUE(shared().currentDatabase().isEmpty()) << "the program stays out of the restored set";
+    conn->open(test::paramsFor(engine()));
 }
 
 TAVRO_INSTANTIATE_ENGINES(ConnectionLossTest);

@@ -223,6 +223,7 @@ TEST_P(QuestionsThatLoseWork, EachOffersNoAsItsDefault)
         std::function<void()> reach;
         std::function<bool()> kept;   // the work is still there after 否
         QList<QMessageBox::StandardButton> before = {};   // answers to the questions on the way
+        bool serverOnly = false;   // asked only where the engine can do what 是 says
     } questions[] = {
         // The till.
         {"handover: the suspended sales", QStringLiteral("有挂单存在，是否要清除?"), QMessageBox::No,
@@ -444,7 +445,7 @@ TEST_P(QuestionsThatLoseWork, EachOffersNoAsItsDefault)
              });
              exec("DELETE FROM msdb.OpenSets WHERE HostName='till-2'");
          },
-         [&] { return db().currentDatabase() == dbName && documentsOf(deliveries) == 2; }, {QMessageBox::Yes}},
+         [&] { return db().currentDatabase() == dbName && documentsOf(deliveries) == 2; }, {QMessageBox::Yes}, true},
         {"模块列设置: the defaults back", QStringLiteral("确认要恢复默认值吗？"), QMessageBox::No,
          [&] {
              asAdministrator();
@@ -500,6 +501,8 @@ TEST_P(QuestionsThatLoseWork, EachOffersNoAsItsDefault)
     messages.fallback = QMessageBox::No;
     for (const Question &q : questions) {
         SCOPED_TRACE(q.where);
+        if (q.serverOnly && engine() == test::Engine::SQLite)
+            continue;
         messages.clear();
         messages.answers = q.before;
         core::Login().CurrentUserNo = QStringLiteral("01");

@@ -4,13 +4,16 @@
 #include "coretestsupport.h"
 #include "tavro/core/dbadmin.h"
 #include "tavro/core/dmfm.h"
+#include "tavro/core/recovery.h"
 #include "tavro/core/upgrade.h"
 #include "tavro/database/upgradepackage.h"
 #include "tavro/platform/dataset.h"
 #include "tavro/test/forkedchild.h"
 #include "tavro/test/programfolder.h"
 
+#include <QDeadlineTimer>
 #include <QProcess>
+#include <QThread>
 #include <QRandomGenerator>
 #include <QSet>
 #include <algorithm>
@@ -282,6 +285,100 @@ TEST_P(ProcessTest, SetOpenInAnotherProgramIsProtectedUntilItEnds)
     db::restoreAccount(*conn, file, target, true);
     conn->useDatabase(QString());
     EXPECT_TRUE(DropDatabase(db(), target));
+}
+
+// A restore over a set that another program works in. On the server 是 ends that program's
+// session and the restore goes through; the program, at its next step, stays out of the set (while
+// the restore runs as after it), is told so and sent to log in again, and what it was saving is
+// not written. 否 changes nothing. The embedded engine cannot end another program: it is named,
+// no question is asked, and the set stays as it is.
+TEST_P(ProcessTest, ARestoreCutsTheOtherProgramOffAndItLogsInAgain)
+{
+    const auto usersOf = [&](const QString &set) {
+        conn->useDatabase(set);
+        const Dataset rows = conn->query(QStringLiteral("SELECT UserNo FROM JBUser WHERE UserNo LIKE 'p%' ORDER BY UserNo"));
+        conn->useDatabase(QString());
+        QStringList out;
+        for (int r = 0; r < rows.rowCount(); ++r)
+            out << rows.value(r, 0).toString();
+        return out;
+    };
+    // Whether a restore holds the set (asked of the registry: this process is the one restoring).
+    const auto held = [&](const QString &set) {
+        return conn->scalar(QStringLiteral("SELECT COUNT(*) FROM msdb.SetRestores WHERE DBName=? AND HostName IS NOT NULL"), Params{set.toLower()}).toInt() > 0;
+    };
+    const auto shown = [](const QString &text) { return QStringLiteral("shown: ") + QString(text).replace(QLatin1Char('\r'), QLatin1Char(' ')); };
+    struct Case {
+        const char *name;
+        QMessageBox::StandardButton answer;
+        bool stepWhileRestoring;
+    };
+    const Case cases[] = {
+        {"否", QMessageBox::No, false},
+        {"是, the other program's step while the restore runs", QMessageBox::Yes, true},
+        {"是, its step after the restore", QMessageBox::Yes, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        conn->useDatabase(QString());
+        const QString target = scratchDatabaseName();
+        db::createAccountDatabase(*conn, target);
+        conn->useDatabase(target);
+        conn->exec(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName) VALUES ('p1', 'p1', 'p1')"));
+        conn->useDatabase(QString());
+        const QString file = backupOf(target, QStringLiteral("cut"));
+        conn->useDatabase(target);
+        conn->exec(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName) VALUES ('p2', 'p2', 'p2')"));
+        conn->useDatabase(QString());
+
+        const QString flag = scratchFolder() + QStringLiteral("/step-") + target;
+        ForkedChild *other = start(QStringLiteral("work"), 0, {target, flag});
+        ASSERT_EQ(QString::fromUtf8(other->waitForLine(60000)).trimmed(), QStringLiteral("ready"));
+        const auto step = [&](const QString &code) { return coretest::workStep(*other, flag, code); };
+
+        messages.clear();
+        messages.answers = {c.answer};
+        const bool cut = KillDatabaseSessions(db(), target);
+        if (engine() == Engine::SQLite) {
+            EXPECT_FALSE(cut);
+            ASSERT_EQ(messages.shown.size(), 1);
+            EXPECT_THAT(messages.last().text.toStdString(), ::testing::StartsWith("以下程序正在使用该帐套"));
+            EXPECT_THAT(messages.last().text.toStdString(), ::testing::HasSubstr(QString::number(other->processId()).toStdString()));
+            EXPECT_EQ(step(QStringLiteral("p3")), (QStringList{QStringLiteral("saved"), QStringLiteral("in: ") + target}));
+            EXPECT_EQ(usersOf(target), (QStringList{QStringLiteral("p1"), QStringLiteral("p2"), QStringLiteral("p3")}));
+        } else if (c.answer == QMessageBox::No) {
+            EXPECT_FALSE(cut);
+            ASSERT_EQ(messages.shown.size(), 1);
+            EXPECT_EQ(messages.last().text, QStringLiteral("有其他用户正在使用该帐套，要还原数据库必须断开，连接确实要断开吗？"));
+            EXPECT_EQ(step(QStringLiteral("p3")), (QStringList{QStringLiteral("saved"), QStringLiteral("in: ") + target}));
+            EXPECT_EQ(usersOf(target), (QStringList{QStringLiteral("p1"), QStringLiteral("p2"), QStringLiteral("p3")}));
+            EXPECT_EQ(db::otherOpenSetUsers(*conn, target).size(), 1);
+        } else {
+            ASSERT_TRUE(cut);
+            EXPECT_TRUE(held(target));
+            EXPECT_TRUE(db::otherOpenSetUsers(*conn, target).isEmpty());
+            const QStringList sentToLogIn{QStringLiteral("login"),
+                                          shown(c.stepWhileRestoring ? SetRestoringMessage.arg(QString()) : SetRestoredMessage.arg(QString())),
+                                          QStringLiteral("in:")};
+            // The other program comes back while the set is held: it stays out and records nothing.
+            if (c.stepWhileRestoring) {
+                EXPECT_EQ(step(QStringLiteral("p3")), sentToLogIn);
+                EXPECT_TRUE(db::otherOpenSetUsers(*conn, target).isEmpty());
+            }
+            messages.clear();
+            ASSERT_TRUE(RestoreDatabase(file, target, GetSqlServerDataDir())) << messages.texts().join(QLatin1Char('\n')).toStdString();
+            if (!c.stepWhileRestoring)
+                EXPECT_EQ(step(QStringLiteral("p3")), sentToLogIn);
+            EXPECT_EQ(usersOf(target), QStringList{QStringLiteral("p1")});
+        }
+        EXPECT_FALSE(held(target));
+        other->kill();
+        other->waitForFinished(10000);
+        db().useDatabase(QString());
+        for (QDeadlineTimer until(30000); !db().otherSessions(target).isEmpty() && !until.hasExpired();)
+            QThread::msleep(20);
+        EXPECT_TRUE(DropDatabase(db(), target));
+    }
 }
 
 TAVRO_INSTANTIATE_ENGINES(ProcessTest);

@@ -1,15 +1,20 @@
 // A second program for the multi-process tests: draws keys and document numbers as one more
 // workstation, or runs a restore, a creation or a first start that is killed after a given
-// number of statements, or holds an account set open until it is killed.
+// number of statements, or holds an account set open until it is killed, or works in one as the
+// back office does (its lost connection goes to the program's recovery), a step at a time.
 //   tavro_test_child <command> <server> <pgDatabase> <dataFolder> <killAfterStatements> args...
 #include "tavro/core/billno.h"
+#include "tavro/core/dbadmin.h"
 #include "tavro/core/dmfm.h"
+#include "tavro/core/recovery.h"
 #include "tavro/core/upgrade.h"
 #include "tavro/database/accountdb.h"
 #include "tavro/platform/connection.h"
 #include "tavro/test/forkedchild.h"
+#include "tavro/widgets/messages.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QThread>
 #include <csignal>
 #include <cstdio>
@@ -95,6 +100,55 @@ int run(int argc, char **argv)
             core::DMFM().ServerDatabase = p.pgDatabase;
             core::DMFM().PADOConnetion1.open(p);
             core::CreateDemoAccount();
+            return done();
+        }
+        if (command == QLatin1String("work")) {
+            // work <db> <flag file>: logs in to the set as the back office does; each time the
+            // flag file appears it saves one typed user (<flag file>'s text) in one transaction,
+            // an error going to the program's recovery, and reports what the operator was shown.
+            p.database = rest.at(0);
+            Connection &conn = core::DMFM().PADOConnetion1;
+            conn.open(p);
+            core::TrackOpenSet(conn);
+            RecordingPresenter shown;
+            ScopedMessagePresenter scope(&shown);
+            core::setApplicationQuitter([] { say(QStringLiteral("login")); });
+            say(QStringLiteral("ready"));
+            for (;;) {
+                QThread::msleep(50);
+                QFile flag(rest.at(1));
+                if (!flag.open(QIODevice::ReadOnly))
+                    continue;
+                const QString code = QString::fromUtf8(flag.readAll()).trimmed();
+                flag.close();
+                flag.remove();
+                shown.clear();
+                try {
+                    Transaction t(conn);
+                    conn.exec(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName) VALUES (?, ?, ?)"), Params{code, code, code});
+                    t.commit();
+                    say(QStringLiteral("saved"));
+                } catch (const std::exception &e) {
+                    core::ApplicationEvents1Exception(e);
+                }
+                for (const QString &text : shown.texts())
+                    say(QStringLiteral("shown: ") + QString(text).replace(QLatin1Char('\r'), QLatin1Char(' ')));
+                say(QStringLiteral("in: ") + conn.currentDatabase());
+                say(QStringLiteral("done"));
+            }
+        }
+        if (command == QLatin1String("restore-over")) {
+            // restore-over <file> <db> <answer Yes|No>: the restore dialog's steps over a set
+            // other programs may work in, the question answered as given.
+            Connection &conn = core::DMFM().PADOConnetion1;
+            conn.open(p);
+            RecordingPresenter shown;
+            shown.fallback = rest.at(2) == QLatin1String("Yes") ? QMessageBox::Yes : QMessageBox::No;
+            ScopedMessagePresenter scope(&shown);
+            const bool restored = core::KillDatabaseSessions(conn, rest.at(1)) && core::RestoreDatabase(rest.at(0), rest.at(1), QString());
+            for (const QString &text : shown.texts())
+                say(QStringLiteral("shown: ") + text);
+            say(restored ? QStringLiteral("restored") : QStringLiteral("not restored"));
             return done();
         }
         if (command == QLatin1String("hold")) {

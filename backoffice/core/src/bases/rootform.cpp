@@ -674,6 +674,10 @@ void WriteModuleLog(const QString &moduleNo, const QString &user, const QString 
 {
     try {
         Connection &conn = DMFM().PADOConnetion1;
+        // Out of every set (its windows closing after another program's restore cut it off) the
+        // program has no log to write to.
+        if (conn.isOpen() && conn.currentDatabase().isEmpty())
+            return;
         conn.guarded([&] { db::writeUserLog(conn, user, GetLocalComputerName(), text, moduleNo); });
     } catch (const std::exception &e) {
         if (!PassConnectionLoss(e))

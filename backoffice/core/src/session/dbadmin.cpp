@@ -152,22 +152,32 @@ bool RestoreDatabase(const QString &file, const QString &database, const QString
 
 bool KillDatabaseSessions(Connection &conn, const QString &database)
 {
-    // The restore that follows works from the registry, never from the set it replaces.
+    // The restore that follows works from the registry, never from the set it replaces. The set
+    // is held before anyone is looked for, so that nobody comes back into it from then on; the
+    // restore releases it, a refusal here at once.
     conn.useDatabase(QString());
+    db::SetRestoreHold hold(conn, database);
     const QVariantList sessions = conn.otherSessions(database);
     const QList<db::OpenSetUser> programs = db::otherOpenSetUsers(conn, database);
-    if (sessions.isEmpty() && programs.isEmpty())
+    if (sessions.isEmpty() && programs.isEmpty()) {
+        hold.keep();
         return true;
+    }
+    // Programs that no session of the server stands for (a program on the embedded engine works
+    // in the file itself) cannot be cut off from here: they are named, and nothing asks a
+    // question whose 是 could not do what it says.
+    if (sessions.isEmpty()) {
+        ShowErrorBox(QStringLiteral("以下程序正在使用该帐套，请先关闭它们后再还原：\n") + db::describeOpenSetUsers(programs));
+        return false;
+    }
     if (!AskBeforeLosing(QStringLiteral("有其他用户正在使用该帐套，要还原数据库必须断开，连接确实要断开吗？"), QStringLiteral("提示"), QMessageBox::Information))
         return false;
     for (const QVariant &id : sessions)
         DMFM().PADOConnetion1.endSession(id);
-    // Server sessions end above; a program on the embedded engine works in the file itself and
-    // cannot be ended from here.
-    if (sessions.isEmpty() && !programs.isEmpty()) {
-        ShowErrorBox(QStringLiteral("以下程序正在使用该帐套，请先关闭它们后再还原：\n") + db::describeOpenSetUsers(programs));
-        return false;
-    }
+    // Their programs lost their sessions in the set with that, and none comes back while it is
+    // held: what they recorded counts no longer.
+    db::forgetOtherOpenSets(conn, database);
+    hold.keep();
     return true;
 }
 
@@ -188,8 +198,12 @@ public:
             const QString now = m_conn.isOpen() ? m_conn.currentDatabase() : QString();
             if (now.compare(m_announced, Qt::CaseInsensitive) != 0 && !m_announced.isEmpty() && m_conn.isOpen())
                 db::withdrawOpenSet(m_conn, m_announced);
-            if (!now.isEmpty())
-                db::announceOpenSet(m_conn, now);
+            // A set under another program's restore is not recorded: the program meets the
+            // restore at its next command.
+            if (!now.isEmpty() && !db::announceOpenSet(m_conn, now)) {
+                m_announced.clear();
+                return;
+            }
             m_announced = now;
         } catch (const std::exception &) {
             // A lost connection is the recovery's business; the record is renewed after it.
@@ -212,13 +226,32 @@ private:
 
 OpenSetBeacon *g_beacon = nullptr;
 
+// The set the last login opened, and how many restores it had been through then.
+struct LoggedInSet {
+    QString database;
+    int restoreNo = 0;
+} g_loggedIn;
+
 } // namespace
 
 void TrackOpenSet(Connection &conn)
 {
+    g_loggedIn = {};
+    if (conn.isOpen() && !conn.currentDatabase().isEmpty())
+        g_loggedIn = {conn.currentDatabase(), db::setRestoreState(conn, conn.currentDatabase()).restoreNo};
     if (!g_beacon)
         g_beacon = new OpenSetBeacon(conn);
     g_beacon->beat();
+}
+
+SetReplacement SetReplacedUnderProgram(Connection &conn, const QString &database)
+{
+    const db::SetRestoreState state = db::setRestoreState(conn, database);
+    if (state.restoring)
+        return SetReplacement::Restoring;
+    if (!g_loggedIn.database.isEmpty() && g_loggedIn.database.compare(database, Qt::CaseInsensitive) == 0 && state.restoreNo != g_loggedIn.restoreNo)
+        return SetReplacement::Restored;
+    return SetReplacement::None;
 }
 
 bool AttachDatabase(const QString &dataFile, const QString &logFile, const QString &database)

@@ -504,8 +504,53 @@ void TfrmMain::switchLogin(int page)
             Timer1->start();
         return;
     }
+    TrackOpenSet(DMFM().PADOConnetion1);
     setUpForAccountSet();
     RunGuarded([this] { startSession(); });
+}
+
+void TfrmMain::loginAfterRestore(bool dialogsEnded)
+{
+    Timer1->stop();
+    // What the forms and dialogs read and hold typed belongs to the set that was replaced: none of
+    // it is written into the restored one, and none asks to keep it.
+    const bool modal = QApplication::activeModalWidget() != nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        auto *form = qobject_cast<TfrmRoot *>(w);
+        if (form && form->isVisible()) {
+            form->AgreeToClose();
+            form->reject();
+        }
+    }
+    for (QMdiSubWindow *sub : MDIClient->subWindowList())
+        if (auto *form = qobject_cast<TfrmRoot *>(sub->widget()))
+            form->AgreeToClose();
+    MDIClient->closeAllSubWindows();
+    // The login comes once the modal dialogs' own loops have ended, not inside them.
+    if (modal && !dialogsEnded) {
+        QTimer::singleShot(0, this, [this] { loginAfterRestore(true); });
+        return;
+    }
+    const AccountWizardResult result = runWizard(1);
+    if (!result.Loginflag) {
+        RequestApplicationQuit(0);
+        return;
+    }
+    TrackOpenSet(DMFM().PADOConnetion1);
+    setUpForAccountSet();
+    RunGuarded([this] { startSession(); });
+}
+
+void LogInAgainAfterRestore()
+{
+    if (!g_main) {
+        RequestApplicationQuit(0);
+        return;
+    }
+    QTimer::singleShot(0, g_main, [] {
+        if (g_main)
+            g_main->loginAfterRestore();
+    });
 }
 
 void TfrmMain::NXTChangeUeserClick()

@@ -1,6 +1,9 @@
 #include "tavro/core/recovery.h"
 
+#include "tavro/core/dbadmin.h"
 #include "tavro/core/dmfm.h"
+#include "tavro/core/loginstate.h"
+#include "tavro/core/mainform.h"
 #include "tavro/platform/connection.h"
 #include "tavro/widgets/guard.h"
 #include "tavro/widgets/messages.h"
@@ -29,16 +32,28 @@ Connection &watched()
     return g_connection ? *g_connection : DMFM().PADOConnetion1;
 }
 
-// Closes conn and opens it again on the database it was on, allowing 15 seconds to connect
-// (the connection keeps that time-out from now on). Throws when it does not open.
+// Closes conn and opens it again on the registry, allowing 15 seconds to connect (the connection
+// keeps that time-out from now on). Throws when it does not open.
 void reopen(Connection &conn)
 {
     ConnectParams params = conn.params();
-    if (conn.isOpen())
-        params.database = conn.currentDatabase();
+    params.database.clear();
     params.connectTimeoutSec = kReconnectTimeoutSec;
     conn.close();
     conn.open(params);
+}
+
+// Back into the set the connection was on, unless a restore by another program replaced it or
+// is replacing it: the program then stays out of it and its operator logs in again. Throws when
+// the set does not open.
+SetReplacement rejoin(Connection &conn, const QString &set)
+{
+    if (set.isEmpty())
+        return SetReplacement::None;
+    const SetReplacement replaced = SetReplacedUnderProgram(conn, set);
+    if (replaced == SetReplacement::None)
+        conn.useDatabase(set);
+    return replaced;
 }
 
 } // namespace
@@ -66,11 +81,19 @@ void ApplicationEvents1Exception(const std::exception &error)
     const bool lost = dynamic_cast<const DbError *>(&error) && !conn.params().server.isEmpty() && !conn.inTransaction()
         && !conn.ping();
     if (lost) {
+        const QString set = conn.isOpen() ? conn.currentDatabase() : conn.params().database;
+        SetReplacement replaced = SetReplacement::None;
         try {
             reopen(conn);
+            replaced = rejoin(conn, set);
         } catch (...) {
             ShowMessageBox(QStringLiteral("无法连接到服务器！ 系统将退出。"), QStringLiteral("提示"), QMessageBox::Critical);
             RequestApplicationQuit();
+            return;
+        }
+        if (replaced != SetReplacement::None) {
+            ShowErrorBox((replaced == SetReplacement::Restoring ? SetRestoringMessage : SetRestoredMessage).arg(Login().CurrentAccountName));
+            LogInAgainAfterRestore();
             return;
         }
         // The engine's own text of a lost session says little ("存取数据库错误！"); the user is

@@ -421,6 +421,9 @@ void TfrmUseAccount::suibtNextClick()
     try {
         const ServerSettings settings = ReadServerSettings(configIniPath());
         GetAccountSet();
+        // A set another program is restoring is not entered until it is done.
+        if (db::setRestoreState(sharedConnection(), m_pending.CurrentDBName).restoring)
+            throw DbError(QStringLiteral("帐套“%1”正在被其他用户恢复数据，请在恢复完成后再登陆！").arg(m_pending.CurrentAccountName));
         // A set that does not open leaves the wizard where it is, without a word.
         if (!ConnectServer(sharedConnection(), settings.server, settings.admin, settings.password, m_pending.CurrentDBName)) {
             RestoreSession(before);

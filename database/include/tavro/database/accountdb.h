@@ -196,8 +196,9 @@ struct OpenSetUser {
     QString programName;
     QDateTime heartbeat;
 };
-// Records (or renews) that this process works in dbName.
-void announceOpenSet(Connection &conn, const QString &dbName);
+// Records (or renews) that this process works in dbName. False, recording nothing, while another
+// program restores the set (holdSetForRestore).
+bool announceOpenSet(Connection &conn, const QString &dbName);
 // Removes this process's record of dbName (all of its records when empty).
 void withdrawOpenSet(Connection &conn, const QString &dbName = {});
 // The other live programs that have dbName open; stale records are removed on the way.
@@ -206,6 +207,42 @@ QList<OpenSetUser> otherOpenSetUsers(Connection &conn, const QString &dbName);
 QString describeOpenSetUsers(const QList<OpenSetUser> &users);
 // Throws DbError(Kind::Conflict) naming the other programs that have dbName open.
 void refuseWhileInUse(Connection &conn, const QString &dbName);
+// Removes the other programs' records of dbName, once their sessions in it were ended.
+void forgetOtherOpenSets(Connection &conn, const QString &dbName);
+
+// ---- restores over a set (msdb.SetRestores)
+// A restore holds the set from before it asks who has it open until it ends, so that a program cut
+// off by it cannot come back in under it; each replacement of the set counts, so that a program
+// that had the set open learns on its return that the set is another one now.
+struct SetRestoreState {
+    bool restoring = false;   // another live program restores it now
+    int restoreNo = 0;        // times it was replaced by a restore
+};
+SetRestoreState setRestoreState(Connection &conn, const QString &dbName);
+// Holds dbName for a restore by this process (again, when it holds it already). Throws
+// DbError(Kind::Conflict) while another live program restores it.
+void holdSetForRestore(Connection &conn, const QString &dbName);
+// Counts a replacement of dbName; written just before the swap, so that a restore that dies
+// half-way rather sends the others to log in again once too often than never.
+void noteSetReplaced(Connection &conn, const QString &dbName);
+// Ends this process's hold of dbName; none is no error.
+void releaseSetFromRestore(Connection &conn, const QString &dbName);
+// Holds dbName for a restore while it lives, and releases it at its end unless kept for the step
+// that follows (which then releases it); a release that fails leaves a hold that ends with the
+// process.
+class SetRestoreHold {
+public:
+    SetRestoreHold(Connection &conn, const QString &dbName);
+    ~SetRestoreHold();
+    SetRestoreHold(const SetRestoreHold &) = delete;
+    SetRestoreHold &operator=(const SetRestoreHold &) = delete;
+    void keep() { m_kept = true; }
+
+private:
+    Connection &m_conn;
+    QString m_dbName;
+    bool m_kept = false;
+};
 
 // ---- account sets
 // A set is built whole under a name of its own and then moved to its name, still marked
@@ -279,7 +316,8 @@ void backupAccount(Connection &conn, const QString &dbName, const QString &file,
 // The file is checked whole first (pages, and each table's row count and digest against what the
 // backup recorded); the set is built under a name of its own and swapped in at the end, so at
 // every instant dbName is the old set or the new one. Replacing a set another program has open
-// is refused (refuseWhileInUse). A new set is left marked unfinished (see finishCreation); an
+// is refused (refuseWhileInUse). The set is held for the restore from the start to the end
+// (holdSetForRestore) and a replacement counted (noteSetReplaced). A new set is left marked unfinished (see finishCreation); an
 // unfinished leftover counts as absent. The restored set gets its reader as a created one does:
 // answers what prepareReadOnlyRole answers.
 QString restoreAccount(Connection &conn, const QString &file, const QString &dbName, bool replace = false, const Progress &progress = {});

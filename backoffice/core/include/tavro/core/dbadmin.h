@@ -40,8 +40,11 @@ bool BackupDatabase(Connection &conn, const QString &database, const QString &fi
 // engine, where the connection keeps its files anyway; it is accepted for the callers' sake.
 bool RestoreDatabase(const QString &file, const QString &database, const QString &dataFolder);
 // Ends other sessions on database before a restore, asking first; false when the user declines.
-// The programs that registered the set as open count on both engines; those the engine cannot end
-// (the embedded engine has no server sessions) are named and the answer is false.
+// The set is held for the restore first (db::holdSetForRestore), so that no program comes back
+// into it; true leaves it held for the restore that follows, which releases it, false releases it.
+// The programs that registered the set as open count on both engines: after 是 those whose
+// sessions were ended count no longer; when no session stands for them (the embedded engine has
+// no server sessions) they are named without the question and the answer is false.
 // Leaves conn on the registry, where the restore that follows expects it.
 bool KillDatabaseSessions(Connection &conn, const QString &database);
 // Makes a database file an account database named database, on the shared connection. Embedded
@@ -51,7 +54,12 @@ bool KillDatabaseSessions(Connection &conn, const QString &database);
 bool AttachDatabase(const QString &dataFile, const QString &logFile, const QString &database);
 // Records the account set conn works in as open by this program and keeps the record fresh while
 // the program runs (every db::kOpenSetBeatSeconds), following conn to whichever set it moves to.
+// Called at each login: the set conn works in now is the one the operator logged in to.
 void TrackOpenSet(Connection &conn);
+// Whether database, which this program works in, is under another program's restore now or was
+// replaced by a restore since the login (TrackOpenSet) opened it. Errors reach the caller.
+enum class SetReplacement { None, Restoring, Restored };
+SetReplacement SetReplacedUnderProgram(Connection &conn, const QString &database);
 // The embedded engine's data folder, with a trailing "/".
 QString GetSqlServerDataDir();
 // True when a table or view objectName exists in database ("MSDB" for the registry; empty: the

@@ -118,6 +118,8 @@ public:
     // without a login puts the previous login state and connection back.
     void NXTChangeUeserClick();
     void NXTChangeAccountClick();
+    // The login after another program's restore replaced the set (LogInAgainAfterRestore).
+    void loginAfterRestore(bool dialogsEnded = false);
     // One office-message poll. A failed poll keeps the poll on and waits longer before the next
     // one (doubling up to MaxPollInterval); the next good poll restores the interval.
     void Timer1Timer();
@@ -177,5 +179,10 @@ TfrmMain *frmMain();
 // The office-message poll of the main window, for the forms that pause it (database restore,
 // new-period processing). No effect without a main window.
 void SetOfficeMessagePoll(bool on);
+// After another program's restore replaced the account set under this one: the main window's
+// forms close without writing anything into the restored set, and the operator logs in again
+// (the wizard's account-set page, once the failed operation has unwound); a login given up
+// ends the program. Without a main window the program ends.
+void LogInAgainAfterRestore();
 
 } // namespace tavro::core

@@ -21,7 +21,9 @@ namespace tavro::core {
 // - a database error on a connection that still answers is shown;
 // - a database error on a connection that no longer answers reopens the connection once (15
 //   seconds to connect, the database it was on selected again) and then shows the error, so the
-//   user knows to repeat the operation; when reopening fails it shows "无法连接到服务器！ 系统将
+//   user knows to repeat the operation; when another program's restore has replaced that set or
+//   is replacing it, the connection stays on the registry, the user is told so and logs in again
+//   (LogInAgainAfterRestore); when reopening fails it shows "无法连接到服务器！ 系统将
 //   退出。" and ends the program without the exit question;
 // - while a transaction is open (an operation waiting in a dialog) the connection is left alone
 //   and the error only shown.
@@ -30,6 +32,12 @@ namespace tavro::core {
 void ApplicationEvents1Exception(const std::exception &error);
 // Shown after a lost connection was opened again: the operation failed and is to be repeated.
 inline const QString ReconnectedMessage = QStringLiteral("与服务器的连接已中断，现已重新连接，请重新操作！");
+// Shown instead when another program's restore cut the connection off (%1: the account set's
+// name): the program stays out of the set and its operator logs in again.
+inline const QString SetRestoredMessage =
+    QStringLiteral("帐套“%1”已被其他用户恢复数据，与它的连接已断开。\r未保存的内容没有写入恢复后的帐套，请重新登陆！");
+inline const QString SetRestoringMessage =
+    QStringLiteral("帐套“%1”正在被其他用户恢复数据，与它的连接已断开。\r未保存的内容没有写入该帐套，请在恢复完成后重新登陆！");
 // True when error is a database error and the connection the program works on no longer answers
 // (a connection to a server, or to the embedded engine's folder, with no operation's transaction
 // open). A form that falls back to a default on a failed read lets such an error go
