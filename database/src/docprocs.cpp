@@ -157,6 +157,7 @@ void updateCKStock(Connection &conn, ProcedureCall &call)
     p.costStep = static_cast<CostStep>(std::clamp(call.argInt(8), 0, 2));
     // Outside a transaction nothing would take the writes back.
     p.refusalEndsAction = call.argInt(9) == 1 && conn.inTransaction();
+    p.takesBack = isUnCheck == 1 || p.costStep == CostStep::Unapproval;
     if (table.compare(QLatin1String("CKInitStore"), Qt::CaseInsensitive) == 0
         || table.compare(QLatin1String("SCInStoreOrder"), Qt::CaseInsensitive) == 0)
         p.priceColumn = QStringLiteral("CKPrice");
@@ -500,8 +501,11 @@ StockRefusal postShaped(Connection &conn, const StockPosting &p, const DocumentS
     // locks rows, such a row is left out of the rows the upsert meets (its conflict would lock
     // it); elsewhere the upsert's own condition passes it by, so that the rows' query does not
     // read the table it writes, which the embedded engine would answer by setting the rows aside
-    // in a temporary table first.
-    const auto moves = [&](const QString &table, const QString &keys, const QString &quantity) {
+    // in a temporary table first. An un-approval finds every row its approval made: it meets only
+    // the rows it moves, without a look at each row it leaves (most of a count's cells).
+    const auto moves = [&](const QString &table, const QString &keys, const QString &quantity, bool rowsMade) {
+        if (rowsMade)
+            return QStringLiteral("COALESCE(%1,0)<>0").arg(quantity);
         if (!locksRows)
             return QStringLiteral("1=1");
         return QStringLiteral("(COALESCE(%1,0)<>0 OR NOT EXISTS (SELECT 1 FROM %2 s WHERE %3))").arg(quantity, table, keys);
@@ -509,7 +513,8 @@ StockRefusal postShaped(Connection &conn, const StockPosting &p, const DocumentS
     const QString leftAsItIs = locksRows ? QString() : QStringLiteral(" WHERE COALESCE(excluded.Quantity,0)<>0");
     const auto cellMoves = [&](const QString &goods, const QString &color, const QString &size, const QString &quantity) {
         return moves(QStringLiteral("CKCurrStoreCS"),
-                     QStringLiteral("s.GoodsNo=%1 AND s.StoreNo=:store AND s.ColorNo=%2 AND s.SizeNo=%3").arg(goods, color, size), quantity);
+                     QStringLiteral("s.GoodsNo=%1 AND s.StoreNo=:store AND s.ColorNo=%2 AND s.SizeNo=%3").arg(goods, color, size), quantity,
+                     p.takesBack);
     };
     if (!p.cs.isEmpty()) {
         // Each line's cells, or its generic cell when it has none, in one pass over the lines.
@@ -563,7 +568,7 @@ StockRefusal postShaped(Connection &conn, const StockPosting &p, const DocumentS
                            + (restateInCost ? QStringLiteral(" AND (g.GoodsNo IS NULL OR (s.CostPrice=COALESCE(g.CostPrice,0) "
                                                              "AND s.Amount=COALESCE(s.Quantity,0)*COALESCE(g.CostPrice,0)))")
                                             : QString()),
-                       QStringLiteral("y.Q")),
+                       QStringLiteral("y.Q"), p.takesBack && !restateInCost),
                  p.updateCost ? QStringLiteral("CostPrice=excluded.CostPrice, Amount=(COALESCE(CKCurrStore.Quantity,0)+excluded.Quantity)*excluded.CostPrice")
                               : QStringLiteral("Amount=(COALESCE(CKCurrStore.Quantity,0)+excluded.Quantity)*COALESCE(CKCurrStore.CostPrice,0)"),
                  shape.costAfter ? QStringLiteral("NULL, NULL") : QStringLiteral("COALESCE(g.CostPrice,0), %1*y.Q*COALESCE(g.CostPrice,0)").arg(sg),

@@ -468,6 +468,37 @@ TEST_P(StockDocTest, CountsAndEntriesMeetOnceAcrossWorkstations)
     EXPECT_EQ(race(on(countEntryKind(), entry, unapprove), on(countEntryKind(), entry, unapprove)), QStringLiteral("该单未审核，不能反审核。"));
 }
 
+// A whole-store count's approval and its un-approval post only the cells whose count differs
+// from the book: a cell counted as its book, held by another workstation's posting, keeps neither
+// waiting, and the un-approval takes back exactly what the approval moved.
+TEST_P(StockDocTest, ACountWaitsOnNoCellItLeavesAsItIs)
+{
+    if (engine() != tavro::test::Engine::PostgreSQL)
+        GTEST_SKIP() << "rows are locked one by one on the server engine";
+    stockS1();
+    const QString start = allStock();
+    // G1's C1/Z1 counted as its book (50), C1/Z2 short by 10; G2 short by 10
+    const QString no = wholeCheckWithEntry({{QStringLiteral("G1"), 90, 10, {{QStringLiteral("C1/Z1"), 50}, {QStringLiteral("C1/Z2"), 40}}},
+                                            {QStringLiteral("G2"), 90, 20, {}}});
+    Connection other;
+    other.open(tavro::test::paramsFor(engine(), dbName));
+    Transaction held(other);
+    other.query(QStringLiteral("SELECT Quantity FROM CKCurrStoreCS WHERE GoodsNo='G1' AND StoreNo='S1' AND ColorNo='C1' AND SizeNo='Z1' FOR UPDATE"));
+    // a wait for the held cell ends the action with an error instead of hanging the test
+    conn->exec(QStringLiteral("SET lock_timeout = '5s'"));
+    Document d(session(), wholeCheckKind());
+    d.load(no);
+    d.approve();
+    EXPECT_EQ(cellStock(QStringLiteral("G1"), QStringLiteral("C1"), QStringLiteral("Z1")), 50);
+    EXPECT_EQ(cellStock(QStringLiteral("G1"), QStringLiteral("C1"), QStringLiteral("Z2")), 40);
+    EXPECT_EQ(stock(QStringLiteral("G2")), 90);
+    d.unapprove();
+    held.rollback();
+    conn->exec(QStringLiteral("SET lock_timeout = 0"));
+    EXPECT_EQ(allStock(), start);
+    expectCellsAgree();
+}
+
 // Kits sold out, then 2 assembled at 50: the assembly moved the kit's cost from 0 to 50 through
 // zero stock, and its un-approval puts the 0 it found back.
 TEST_P(StockDocTest, UnapprovingAnAssemblyRestoresTheKitCostThroughZero)

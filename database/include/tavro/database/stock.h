@@ -39,6 +39,9 @@ struct StockPosting {
     // The caller refuses the action at once on a refusal and its transaction is rolled back: the
     // posting needs no savepoint of its own to take its writes back.
     bool refusalEndsAction = false;
+    // The posting takes back an approval's (an un-approval): that approval made every stock row
+    // the document names, so a row the posting leaves as it is is not looked for.
+    bool takesBack = false;
 };
 
 struct StockRefusal {
