@@ -1,4 +1,5 @@
 #include "tavro/database/stock.h"
+#include "tavro/database/quantity.h"
 #include "tavro/platform/packedrow.h"
 
 #include "tavro/platform/dataset.h"
@@ -201,7 +202,7 @@ void inOutCurrStock(Connection &conn, ProcedureCall &call)
     ensureGoodsRow(conn, goods, store);
     const double onHand = conn.scalar(QStringLiteral("SELECT COALESCE(Quantity,0) FROM CKCurrStore WHERE StoreNo=? AND GoodsNo=?"),
                                       Params{store, goods}).toDouble();
-    if (call.argInt(3) == 1 && delta < 0 && onHand + delta < 0) {
+    if (call.argInt(3) == 1 && delta < 0 && BelowZeroQuantity(onHand + delta)) {
         call.outputs = {1, onHand};
         return;
     }
@@ -224,7 +225,7 @@ void inOutCurrStockCS(Connection &conn, ProcedureCall &call)
               key);
     lockRows(conn, QStringLiteral("SELECT GoodsNo FROM CKCurrStoreCS WHERE StoreNo=:store AND GoodsNo=:goods AND ColorNo=:color AND SizeNo=:size"), key);
     const double onHand = conn.scalar(QStringLiteral("SELECT COALESCE(Quantity,0) FROM CKCurrStoreCS WHERE StoreNo=:store AND GoodsNo=:goods AND ColorNo=:color AND SizeNo=:size"), key).toDouble();
-    if (call.argInt(5) == 1 && delta < 0 && onHand + delta < 0) {
+    if (call.argInt(5) == 1 && delta < 0 && BelowZeroQuantity(onHand + delta)) {
         call.returnValue = -1;
         return;
     }
@@ -482,7 +483,7 @@ StockRefusal postShaped(Connection &conn, const StockPosting &p, const DocumentS
             conn.exec(sql, params);
             return;
         }
-        if (writeLeavesBelow(conn, sql, table, QStringLiteral("Quantity"), 0, params))
+        if (writeLeavesBelow(conn, sql, table, QStringLiteral("Quantity"), kLeastZeroQuantity, params))
             leftNegative = true;
     };
 
@@ -574,7 +575,8 @@ StockRefusal postShaped(Connection &conn, const StockPosting &p, const DocumentS
                  shape.costAfter ? QStringLiteral("NULL, NULL") : QStringLiteral("COALESCE(g.CostPrice,0), %1*y.Q*COALESCE(g.CostPrice,0)").arg(sg),
                  shape.costAfter ? QString() : QStringLiteral("LEFT JOIN JBGoods g ON g.GoodsNo=y.GoodsNo "), leftAsItIs);
     if (shape.costAfter) {
-        const WriteCounts counts = countWrite(conn, goodsTotals, QStringLiteral("CKCurrStore"), QStringLiteral("Quantity"), 0, ns, QStringLiteral("CostPrice"));
+        const WriteCounts counts = countWrite(conn, goodsTotals, QStringLiteral("CKCurrStore"), QStringLiteral("Quantity"), kLeastZeroQuantity, ns,
+                                                   QStringLiteral("CostPrice"));
         leftNegative = leftNegative || counts.below > 0;
         // A row made without its cost (or found without one) takes its goods' cost, and its value
         // follows.
@@ -590,10 +592,11 @@ StockRefusal postShaped(Connection &conn, const StockPosting &p, const DocumentS
         // The lines lead (the embedded engine keeps the order of a CROSS JOIN), each goods' rows
         // looked up through their key.
         const QString below = QStringLiteral("EXISTS (SELECT 1 FROM %1 d CROSS JOIN %2 s WHERE d.OrderNo=:no AND s.GoodsNo=d.GoodsNo "
-                                             "AND s.StoreNo=:store AND s.Quantity<0)");
-        QString look = below.arg(p.lines, QStringLiteral("CKCurrStore"));
+                                             "AND s.StoreNo=:store AND %3)");
+        const QString stockBelow = belowZeroQuantitySql(QStringLiteral("s.Quantity"));
+        QString look = below.arg(p.lines, QStringLiteral("CKCurrStore"), stockBelow);
         if (!p.cs.isEmpty())
-            look += QStringLiteral(" OR ") + below.arg(p.lines, QStringLiteral("CKCurrStoreCS"));
+            look += QStringLiteral(" OR ") + below.arg(p.lines, QStringLiteral("CKCurrStoreCS"), stockBelow);
         leftNegative = conn.scalar(QStringLiteral("SELECT CASE WHEN %1 THEN 1 ELSE 0 END").arg(look), ns).toInt() == 1;
     }
     // A goods has one cost: a posting that changed it restates every stock row of its goods.
@@ -612,8 +615,8 @@ StockRefusal postShaped(Connection &conn, const StockPosting &p, const DocumentS
         if (!p.cs.isEmpty()) {
             const Dataset cell = conn.query(
                 QStringLiteral("SELECT x.SN, x.GoodsNo FROM (%1) x JOIN CKCurrStoreCS s ON s.StoreNo=:store AND s.GoodsNo=x.GoodsNo "
-                               "AND s.ColorNo=x.ColorNo AND s.SizeNo=x.SizeNo WHERE %2*x.Q<0 AND s.Quantity<0 ORDER BY x.SN LIMIT 1")
-                    .arg(csCells(p.lines, p.cs), sg),
+                               "AND s.ColorNo=x.ColorNo AND s.SizeNo=x.SizeNo WHERE %2*x.Q<0 AND %3 ORDER BY x.SN LIMIT 1")
+                    .arg(csCells(p.lines, p.cs), sg, belowZeroQuantitySql(QStringLiteral("s.Quantity"))),
                 ns);
             if (!cell.isEmpty()) {
                 r.refused = r.atColorSize = true;
@@ -623,8 +626,8 @@ StockRefusal postShaped(Connection &conn, const StockPosting &p, const DocumentS
         }
         const Dataset goods = conn.query(
             QStringLiteral("SELECT MIN(x.SerialNo) AS SN, x.GoodsNo FROM (%1) x JOIN CKCurrStore s ON s.StoreNo=:store AND s.GoodsNo=x.GoodsNo "
-                           "GROUP BY x.GoodsNo HAVING %2*SUM(x.Q)<0 AND MAX(s.Quantity)<0 ORDER BY 1 LIMIT 1")
-                .arg(lineQuantities(p.lines, p.cs), sg),
+                           "GROUP BY x.GoodsNo HAVING %2*SUM(x.Q)<0 AND %3 ORDER BY 1 LIMIT 1")
+                .arg(lineQuantities(p.lines, p.cs), sg, belowZeroQuantitySql(QStringLiteral("MAX(s.Quantity)"))),
             ns);
         if (!goods.isEmpty() && (!r.refused || goods.toInt(QStringLiteral("SN")) < r.serialNo)) {
             r.refused = true;
@@ -663,7 +666,7 @@ StockRefusal postShaped(Connection &conn, const StockPosting &p, const DocumentS
         double running = r.stock;
         for (int i = 0; i < own.rowCount(); ++i) {
             const double d = own.value(i, QStringLiteral("D")).toDouble();
-            if (d < 0 && running + d < 0) {
+            if (d < 0 && BelowZeroQuantity(running + d)) {
                 r.serialNo = own.value(i, QStringLiteral("SerialNo")).toInt();
                 break;
             }

@@ -174,6 +174,8 @@ TEST(GridFormat, NumbersDatesAndLiteralFormats)
         {-0.001, "0.00", "0.00"},           {12, "******", "******"},                  {-5, "0.0;(0.0)", "(5.0)"},
         {0, "0.00;-0.00;零", "零"},          {7, "0000", "0007"},                       {2.5, "0元", "3元"},
         {0.1 + 0.2, "", "0.3"},             {1e6, "", "1000000"},                      {-0.0, "", "0"},
+        // stock of 0.3 after 0.1 and 0.2 went out: a hair below zero shows as zero
+        {0.3 - 0.1 - 0.2, "", "0"},         {0.3 - 0.1 - 0.2, "#,##0.####", "0"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(formatNumber(c.value, QString::fromUtf8(c.format)), QString::fromUtf8(c.text)) << c.value << " " << c.format;

@@ -11,6 +11,7 @@
 #include "tavro/documentforms/loginsession.h"
 #include "tavro/documents/document.h"
 #include "tavro/test/booksbalance.h"
+#include "tavro/platform/numbertext.h"
 #include "tavro/platform/procedures.h"
 
 #include "tavro/test/booksbalance.h"
@@ -270,6 +271,97 @@ TEST_P(DayCloseTest, AFailedCloseLeavesNothingBehind)
         EXPECT_TRUE(e.text().startsWith(QStringLiteral("商品\"衬衫\" 的出库数量可能使库存变为负数！"))) << e.text().toStdString();
     }
     EXPECT_EQ(snapshot(), before);
+}
+
+// Till sales of typed decimals empty a goods' stock whose binary sums leave a hair (0.3 then 0.1
+// and 0.2 sold; an older set's 24.999999999999996 for 25): with negative stock off the day close,
+// and the till taking each sale out itself, go through and leave a stock that shows 0; a sale of
+// 0.2001 from 0.2 is still refused with its message and changes nothing.
+TEST_P(DayCloseTest, TillSalesOfTypedDecimalsEmptyTheStock)
+{
+    db::ensureRegistry(db());  // the till reads its set's negative-stock option there
+    core::Login().AccMinusStorage = false;
+    // the fixture's sales first, the rebate line's sale apart
+    exec("UPDATE QTSaleOrder SET TotalFlag=1 WHERE OrderNo='S2'");
+    retail::RunRetailDayClose(db(), options());
+    struct Sequence {
+        const char *name;
+        double opening;
+        QList<double> sold;
+    };
+    const Sequence sequences[] = {
+        {"0.3 then 0.1 + 0.2", 0.3, {0.1, 0.2}},
+        {"0.7 then 0.1 x 7", 0.7, {0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1}},
+        {"1.1 - 0.3 - 0.8", 1.1, {0.3, 0.8}},
+        {"an older set's 24.999999999999996, then 25", 24.999999999999996, {25}},
+    };
+    int goodsCount = 0, saleCount = 0;
+    const auto freshGoods = [&](double opening) {
+        const QString goods = QStringLiteral("N%1").arg(++goodsCount);
+        db().exec(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, CostPrice, StoreFlag) VALUES (?, ?, ?, 5, 1)"),
+                  Params{goods, goods, QStringLiteral("袜子") + goods});
+        coretest::approveOpeningStock(db(), QStringLiteral("K1"), {{goods, QStringLiteral("001"), QStringLiteral("001"), opening}});
+        return goods;
+    };
+    // One open till sale of q of goods; its number.
+    const auto sell = [&](const QString &goods, double q) {
+        const QString no = QStringLiteral("T%1").arg(++saleCount);
+        db().exec(QStringLiteral("INSERT INTO QTSaleOrder (OrderNo, OrderDate, StoreNo, ShopNo, EmployeeNo, Amount, AdjustAmount, RealAmount, CashAmount, "
+                                 "TotalFlag, Memo) VALUES (?, '2026-12-13 10:00:00', 'K1', 'P1', 'E1', ?, 0, ?, ?, 0, '')"),
+                  Params{no, q * 10, q * 10, q * 10});
+        db().exec(QStringLiteral("INSERT INTO QTSaleOrderDetail (OrderNo, SerialNo, GoodsNo, ColorNo, SizeNo, Quantity, Price, Discount, Amount, CKAmount, "
+                                 "Memo) VALUES (?, 1, ?, '001', '001', ?, 10, 100, ?, ?, NULL)"),
+                  Params{no, goods, q, q * 10, q * 5});
+        return no;
+    };
+    // The till takes the sale out itself: the refusal's goods, empty when it went through.
+    const auto tillTakes = [&](const QString &no) {
+        const ProcedureCall c = db().call(QStringLiteral("P_QTDaySale_Total"), Params{QStringLiteral("张三"), no});
+        return c.outputs.value(0).toInt() == 1 ? c.outputs.value(2).toString() : QString();
+    };
+    const auto shown = [&](const QString &goods) {
+        return numberToText(num(QStringLiteral("SELECT Quantity FROM CKCurrStore WHERE StoreNo='K1' AND GoodsNo=?"), Params{goods})) + QLatin1Char('/')
+            + numberToText(num(QStringLiteral("SELECT Quantity FROM CKCurrStoreCS WHERE StoreNo='K1' AND GoodsNo=?"), Params{goods}));
+    };
+    for (const bool byTill : {true, false}) {
+        SCOPED_TRACE(byTill ? "taken out by the till" : "taken out by the day close");
+        for (const Sequence &seq : sequences) {
+            SCOPED_TRACE(seq.name);
+            const QString goods = freshGoods(seq.opening);
+            for (const double q : seq.sold) {
+                const QString no = sell(goods, q);
+                if (byTill)
+                    EXPECT_EQ(tillTakes(no), QString());
+            }
+            EXPECT_NO_THROW(retail::RunRetailDayClose(db(), options()));
+            EXPECT_EQ(shown(goods), QStringLiteral("0/0"));
+            EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM QTSaleOrder WHERE COALESCE(TotalFlag,0)=0 AND OrderNo LIKE 'T%'")), 0);
+        }
+        SCOPED_TRACE("0.2 on hand, 0.2001 sold");
+        const QString goods = freshGoods(0.3);
+        sell(goods, 0.1);
+        if (byTill)
+            EXPECT_EQ(tillTakes(QStringLiteral("T%1").arg(saleCount)), QString());
+        retail::RunRetailDayClose(db(), options());
+        const QString no = sell(goods, 0.2001);
+        const QStringList before = snapshot();
+        if (byTill) {
+            EXPECT_EQ(tillTakes(no), QStringLiteral("袜子") + goods);
+        } else {
+            try {
+                retail::RunRetailDayClose(db(), options());
+                ADD_FAILURE() << "closed below zero";
+            } catch (const DbError &e) {
+                EXPECT_TRUE(e.text().startsWith(QStringLiteral("商品\"袜子%1\" 的出库数量可能使库存变为负数！").arg(goods))) << e.text().toStdString();
+                EXPECT_TRUE(e.text().endsWith(QStringLiteral("\r\n\r\n如果允许负库存，请在帐套参数中设置。"))) << e.text().toStdString();
+            }
+        }
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_EQ(shown(goods), QStringLiteral("0.2/0.2"));
+        // the refused sale leaves the store's open sales
+        db().exec(QStringLiteral("DELETE FROM QTSaleOrderDetail WHERE OrderNo=?"), Params{no});
+        db().exec(QStringLiteral("DELETE FROM QTSaleOrder WHERE OrderNo=?"), Params{no});
+    }
 }
 
 // Through its menu command: nothing open, a close, and the data check over an orphan store.

@@ -5,6 +5,7 @@
 #include "tavro/documentforms/csentry.h"
 #include "tavro/documentforms/rootselectorder.h"
 #include "tavro/documents/purchasing.h"
+#include "tavro/platform/numbertext.h"
 #include "tavro/trade/registerforms.h"
 
 #include <QApplication>
@@ -288,6 +289,39 @@ TEST_P(LineUnitWindow, AnOrderTakenOverInBoxesClosesAndLeavesThePicker)
     EXPECT_TRUE(came) << "no picker came";
     core::CloseForm(w);
     pumpEvents();
+}
+
+// Pairs typed as decimals by the pair, with negative stock off: 0.3 received, then 0.1 and 0.2
+// delivered in the delivery window leave a stock that shows 0, though the binary sums leave a
+// hair below it; 0.2001 out of the 0.2 left is still refused with its message and moves nothing.
+TEST_P(LineUnitWindow, DecimalPairsDeliveredByKeysEmptyTheStock)
+{
+    core::Login().AccMinusStorage = false;
+    const auto shown = [&] {
+        const HeldStock h = heldStock();
+        return numberToText(h.goods) + QLatin1Char('/') + numberToText(h.cell);
+    };
+    const auto approved = [&](bool delivery, const char *pairs) {
+        QStringList said;
+        TfrmRootOrderBill *w = warehouseDocument(delivery, QLatin1String(pairs), false, said);
+        if (!w)
+            return QStringList{QStringLiteral("no window")};
+        core::CloseForm(w);
+        pumpEvents();
+        return said;
+    };
+    EXPECT_EQ(approved(false, "0.3"), QStringList{});
+    EXPECT_EQ(approved(true, "0.1"), QStringList{});
+    EXPECT_EQ(shown(), QStringLiteral("0.2/0.2"));
+    EXPECT_EQ(approved(true, "0.2"), QStringList{});
+    EXPECT_EQ(shown(), QStringLiteral("0/0"));
+
+    EXPECT_EQ(approved(false, "0.3"), QStringList{});
+    EXPECT_EQ(approved(true, "0.1"), QStringList{});
+    const QStringList said = approved(true, "0.2001");
+    EXPECT_EQ(said.size(), 1) << said.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(said.value(0).contains(QStringLiteral("商品\"袜子\" 的出库数量可能使库存变为负数！"))) << said.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(shown(), QStringLiteral("0.2/0.2"));
 }
 
 TAVRO_INSTANTIATE_ENGINES(LineUnitWindow);

@@ -323,6 +323,51 @@ TEST_P(PostingsTest, IssuesCheckTheStockTheyLeave)
     EXPECT_EQ(snapshot(), before);
 }
 
+// The procedures of one goods or cell judge stock at the quantity precision: 0.1 and then 0.2 out
+// of 0.3 (a hair below zero in binary) go through with negative stock refused, and so does 25 out
+// of an older set's 24.999999999999996; 0.0001 more than is left is refused and writes nothing.
+TEST_P(PostingsTest, OneGoodsProceduresTakeOutWhatStockShows)
+{
+    booksNeedNotBalance("the case drives the procedures on stock rows of its own, no document behind them");
+    struct Case {
+        const char *name;
+        double held;
+        QList<double> outs;
+    } cases[] = {
+        {"0.3 then 0.1 + 0.2", 0.3, {0.1, 0.2}},
+        {"0.7 then 0.1 x 7", 0.7, {0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1}},
+        {"1.1 - 0.3 - 0.8", 1.1, {0.3, 0.8}},
+        {"24.999999999999996 then 25", 24.999999999999996, {25}},
+    };
+    const auto goodsOut = [&](double q) {
+        return conn->call(QStringLiteral("P_InOutCurrStock"), Params{"G2", "S1", q, 1, 1}).outputs.value(0).toInt();
+    };
+    const auto cellOut = [&](double q) {
+        return conn->call(QStringLiteral("P_InOutCurrStockCS"), Params{"G1", "S1", "C1", "Z1", q, 1, 1}).returnValue.toInt();
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        conn->exec(QStringLiteral("DELETE FROM CKCurrStore"));
+        conn->exec(QStringLiteral("DELETE FROM CKCurrStoreCS"));
+        conn->exec(QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity, CostPrice, Amount) VALUES ('S1', 'G2', ?, 0, 0)"), Params{c.held});
+        conn->exec(QStringLiteral("INSERT INTO CKCurrStoreCS (StoreNo, GoodsNo, ColorNo, SizeNo, Quantity) VALUES ('S1', 'G1', 'C1', 'Z1', ?)"),
+                   Params{c.held});
+        for (const double q : c.outs) {
+            EXPECT_EQ(goodsOut(q), 0);
+            EXPECT_EQ(cellOut(q), 0);
+        }
+        EXPECT_LT(std::abs(stock(QStringLiteral("G2"))), 1e-9);
+        EXPECT_LT(std::abs(cellStock(QStringLiteral("G1"), QStringLiteral("C1"), QStringLiteral("Z1"))), 1e-9);
+    }
+    // 0.2 left, 0.2001 asked
+    conn->exec(QStringLiteral("UPDATE CKCurrStore SET Quantity=?"), Params{0.3 - 0.1});
+    conn->exec(QStringLiteral("UPDATE CKCurrStoreCS SET Quantity=?"), Params{0.3 - 0.1});
+    const test::DatabaseSnapshot before = snapshot();
+    EXPECT_EQ(goodsOut(0.2001), 1);
+    EXPECT_EQ(cellOut(0.2001), -1);
+    EXPECT_EQ(snapshot(), before);
+}
+
 // Status look-ups and deletes by number.
 TEST_P(PostingsTest, LookupsAndDeletes)
 {

@@ -2,6 +2,8 @@
 
 #include "tavro/documents/purchasing.h"
 #include "tavro/documents/stockkinds.h"
+#include "tavro/services/figures.h"
+#include "tavro/services/goodsline.h"
 
 #include <gtest/gtest-spi.h>
 #include <QThread>
@@ -955,6 +957,96 @@ TEST_P(StockDocTest, OpeningStockImport)
     d.beginEdit();
     d.save();
     EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM JBGoods WHERE BarCode IN ('888','999')")), 2);
+}
+
+// Typed decimals add up in binary with a hair over or under (0.3 - 0.1 - 0.2 leaves -2.8e-17, an
+// older set may hold 24.999999999999996 for 25): with negative stock off, stock that shows as
+// much as goes out goes to zero by a delivery, a loss, a transfer or a count, and shows 0, goods
+// and cell alike; a real shortfall of 0.0001 is still refused and changes nothing.
+TEST_P(StockDocTest, StockOfTypedDecimalsGoesOutToZeroAndAShortfallIsRefused)
+{
+    stockS1();
+    struct Sequence {
+        const char *name;
+        double opening;
+        QList<double> outs;  // the last one empties the stock
+    };
+    const Sequence sequences[] = {
+        {"0.3 then 0.1 + 0.2", 0.3, {0.1, 0.2}},
+        {"0.7 then 0.1 x 7", 0.7, {0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1}},
+        {"1.1 - 0.3 - 0.8", 1.1, {0.3, 0.8}},
+        {"an older set's 24.999999999999996, then 25", 24.999999999999996, {25}},
+    };
+    enum class Path { Delivery, Loss, Transfer, Count };
+    const std::pair<Path, const char *> paths[] = {{Path::Delivery, "delivery"}, {Path::Loss, "loss"}, {Path::Transfer, "transfer"}, {Path::Count, "count"}};
+    int goodsCount = 0;
+    // A goods of its own, kept by colour and size, with the opening stock in its cell C1/Z1.
+    const auto freshGoods = [&](double opening) {
+        const QString goods = QStringLiteral("N%1").arg(++goodsCount);
+        conn->exec(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, CostPrice, CSOptions) VALUES (?, ?, '袜子', 10, 3)"),
+                   Params{goods, QStringLiteral("N%1").arg(goodsCount, 3, 10, QLatin1Char('0'))});
+        openingStock({{goods, opening, 0, {{QStringLiteral("C1/Z1"), opening}}}});
+        return goods;
+    };
+    // q of goods out of S1 on the path, approved with negative stock off; the refusal's text, or
+    // empty when it went through.
+    const auto out = [&](Path path, const QString &goods, double q) {
+        const QList<TestLine> lines{{goods, q, 10, {{QStringLiteral("C1/Z1"), q}}}};
+        Document d(forbidNegative(), path == Path::Delivery ? salesDeliveryKind()
+                                     : path == Path::Transfer ? transferKind()
+                                     : path == Path::Loss     ? lossKind()
+                                                              : stockCheckKind());
+        if (path == Path::Delivery) {
+            fill(d, 0, lines);
+        } else if (path == Path::Count) {
+            // counted 0 against the book as the sheet shows it
+            d.newDocument();
+            d.header().setValue(QStringLiteral("StoreNo"), QStringLiteral("S1"));
+            d.header().post();
+            appendCountLine(d, 1, goods.toLatin1().constData(), q, 0, 10, {{"C1", "Z1", q, 0}});
+            d.setActionOption(kFullCountOption, false);
+        } else {
+            fillStock(d, lines);
+        }
+        d.save();
+        try {
+            d.approve();
+        } catch (const DbError &e) {
+            return e.text();
+        }
+        return QString();
+    };
+    const auto shown = [&](const QString &goods) {
+        return services::generalNumber(stock(goods)) + QLatin1Char('/') + services::generalNumber(cellStock(goods, QStringLiteral("C1"), QStringLiteral("Z1")));
+    };
+    for (const auto &[path, pathName] : paths) {
+        SCOPED_TRACE(pathName);
+        for (const Sequence &seq : sequences) {
+            SCOPED_TRACE(seq.name);
+            const QString goods = freshGoods(seq.opening);
+            for (int i = 0; i < seq.outs.size(); ++i) {
+                const bool last = i + 1 == seq.outs.size();
+                // before the last, a count's goods leave by losses
+                const double q = seq.outs.at(i);
+                const QString refused = path == Path::Count && !last ? out(Path::Loss, goods, q)
+                                                                     : out(path, goods, path == Path::Count ? services::RoundQuantity(stock(goods)) : q);
+                EXPECT_EQ(refused, QString()) << "out " << i + 1;
+            }
+            EXPECT_EQ(shown(goods), QStringLiteral("0/0"));
+            EXPECT_LT(std::abs(stock(goods)), 1e-9);
+        }
+        // 0.2 on hand, 0.2001 out: refused with the goods' name, and the stock stays
+        SCOPED_TRACE("a shortfall of 0.0001");
+        const QString goods = freshGoods(0.3);
+        EXPECT_EQ(out(Path::Loss, goods, 0.1), QString());
+        const QString before = allStock();
+        const QString refused = out(path, goods, 0.2001);
+        EXPECT_TRUE(refused.contains(QStringLiteral("商品\"袜子\" 的出库数量可能使库存变为负数！"))) << refused.toStdString();
+        EXPECT_TRUE(refused.endsWith(QStringLiteral("如果允许负库存，请在帐套参数中设置。"))) << refused.toStdString();
+        EXPECT_EQ(allStock(), before);
+        EXPECT_EQ(shown(goods), QStringLiteral("0.2/0.2"));
+    }
+    expectCellsAgree();
 }
 
 TAVRO_INSTANTIATE_ENGINES(StockDocTest);

@@ -7,6 +7,7 @@
 #include "tavro/core/dmfm.h"
 #include "tavro/core/loginstate.h"
 #include "tavro/core/useaccount.h"
+#include "tavro/database/quantity.h"
 #include "tavro/widgets/datagrid.h"
 #include "tavro/widgets/formbuild.h"
 #include "tavro/widgets/gridexport.h"
@@ -138,8 +139,8 @@ void TfrmQTDaySale_Total::suiButton2Click()
                 "GROUP BY StoreNo, GoodsNo, ColorNo, SizeNo) a "
                 "LEFT JOIN CKCurrStoreCS c ON a.StoreNo=c.StoreNo AND a.GoodsNo=c.GoodsNo AND a.ColorNo=c.ColorNo AND a.SizeNo=c.SizeNo "
                 "LEFT JOIN JBGoods d ON a.GoodsNo=d.GoodsNo LEFT JOIN JBColor e ON a.ColorNo=e.ColorNo LEFT JOIN JBSize f ON a.SizeNo=f.SizeNo "
-                "LEFT JOIN JBStore j ON a.StoreNo=j.StoreNo WHERE COALESCE(c.Quantity,0)-COALESCE(a.Quantity,0)<0 AND COALESCE(a.Quantity,0)>0 "
-                "ORDER BY StoreCode, GoodsCode, ColorName, SizeName"));
+                "LEFT JOIN JBStore j ON a.StoreNo=j.StoreNo WHERE %1 AND COALESCE(a.Quantity,0)>0 "
+                "ORDER BY StoreCode, GoodsCode, ColorName, SizeName").arg(db::belowZeroQuantitySql(QStringLiteral("COALESCE(c.Quantity,0)-COALESCE(a.Quantity,0)"))));
             if (!rows.isEmpty()) {
                 ShowHintBox(QStringLiteral("系统在检查库存时发生错误！某些商品可能产生负库存！"));
                 auto check = std::make_unique<TfrmQTSaleCheck>(this, rows);

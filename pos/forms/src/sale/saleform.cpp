@@ -1,5 +1,5 @@
 #include "tavro/pos/saleforms.h"
-
+#include "tavro/database/quantity.h"
 #include "tavro/pos/checkoutforms.h"
 #include "tavro/pos/checkout.h"
 #include "tavro/pos/devices.h"
@@ -694,7 +694,7 @@ void TfrmQTSale::DbgridEvents(const QString &field)
                 stock = GetStockQtyColorSize(d.value(r, QStringLiteral("GoodsNo")).toString(), d.value(r, QStringLiteral("ColorNo")).toString(),
                                              d.value(r, QStringLiteral("SizeNo")).toString());
             });
-            if (stock - q < 0)
+            if (db::BelowZeroQuantity(stock - q))
                 ShowHintBox(QStringLiteral("销售该商品可能导致库存为负！"));
         }
         if (q <= 0 && d.value(r, QStringLiteral("GoodsCode")).toString() != kRebateGoodsCode) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tavro/database/quantity.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -12,10 +14,8 @@ namespace tavro::services {
 // balance): beyond it a figure is a typing or file-format fault, not a value of a shop's books.
 constexpr double kMaxFigure = 99999999;
 
-// Decimal places of a quantity worked out from others (a line's base quantity from a quantity in
-// another unit, a sum of cells, what a take-over or an approval proposes): the places a header's
-// sums keep. A quantity a person typed is kept as typed.
-constexpr int kQuantityDecimals = 4;
+// Decimal places of a derived quantity (the database layer's, where stock is judged at them).
+using db::kQuantityDecimals;
 
 // A derived quantity held to kQuantityDecimals: the nearest figure of that many places, so that
 // 2.0833333333 boxes of 12 are 25 pieces, not 24.999999999999996, and stock the program shows can
