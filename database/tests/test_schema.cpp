@@ -197,6 +197,10 @@ TEST(SharedRightsOnPostgreSQL, SetConfigIsGivenBackOrTheAdministratorIsShownHow)
     Connection setup;
     setup.open(server.params(PgLogin::Superuser, QStringLiteral("postgres")));
     setup.exec(QStringLiteral("CREATE DATABASE shopdb OWNER tavro_roles"));
+    // The shop's programs log in as the lesser login and made the registry, which a restore holds.
+    Connection c;
+    c.open(server.params(PgLogin::Roles, QStringLiteral("shopdb")));
+    db::ensureRegistry(c);
     Connection admin;
     admin.open(server.params(PgLogin::Superuser, QStringLiteral("shopdb")));
     const auto everyone = [&] { return admin.scalar(QStringLiteral("SELECT has_function_privilege('public', ?, 'EXECUTE')"), Params{setConfig}).toBool(); };
@@ -217,8 +221,6 @@ TEST(SharedRightsOnPostgreSQL, SetConfigIsGivenBackOrTheAdministratorIsShownHow)
     EXPECT_TRUE(everyone());
 
     // A login that may make roles but not give the server's functions away.
-    Connection c;
-    c.open(server.params(PgLogin::Roles, QStringLiteral("shopdb")));
     takeIt();
     const QString created = db::createAccountDatabase(c, QStringLiteral("shop"));
     EXPECT_TRUE(created.contains(grant)) << created.toStdString();
