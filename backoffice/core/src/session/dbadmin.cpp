@@ -185,11 +185,11 @@ namespace {
 
 class OpenSetBeacon : public QObject {
 public:
-    explicit OpenSetBeacon(Connection &conn) : QObject(qApp), m_conn(conn)
+    explicit OpenSetBeacon(Connection &conn) : QObject(QCoreApplication::instance()), m_conn(conn)
     {
         m_timer.setInterval(db::kOpenSetBeatSeconds * 1000);
         connect(&m_timer, &QTimer::timeout, this, &OpenSetBeacon::beat);
-        connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { withdraw(); });
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { withdraw(); });
         m_timer.start();
     }
     void beat()
