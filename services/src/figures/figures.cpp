@@ -17,15 +17,9 @@ double RoundQuantity(double quantity)
 {
     // Scaled, the figure is a whole number well inside a double's exact range (kMaxFigure x 10^4);
     // the division then gives the double nearest that decimal, as typing it would.
-    constexpr double scale = [] {
-        double s = 1;
-        for (int i = 0; i < kQuantityDecimals; ++i)
-            s *= 10;
-        return s;
-    }();
     if (!std::isfinite(quantity))
         return quantity;
-    const double r = std::round(quantity * scale) / scale;
+    const double r = std::round(quantity * db::kQuantityScale) / db::kQuantityScale;
     return r == 0 ? 0.0 : r;
 }
 

@@ -9,14 +9,17 @@ namespace tavro::db {
 // sums keep, and the precision stock is judged at. A quantity a person typed is kept as typed.
 constexpr int kQuantityDecimals = 4;
 
-// Half the last place of a quantity (0.00005): a figure nearer zero than this is zero at the
-// quantity precision.
-constexpr double kQuantityHalfPlace = [] {
-    double s = 0.5;
+// 10^kQuantityDecimals: a quantity times this is a whole number at the quantity precision.
+constexpr double kQuantityScale = [] {
+    double s = 1;
     for (int i = 0; i < kQuantityDecimals; ++i)
-        s /= 10;
+        s *= 10;
     return s;
 }();
+
+// Half the last place of a quantity (0.00005): a figure nearer zero than this is zero at the
+// quantity precision.
+constexpr double kQuantityHalfPlace = 0.5 / kQuantityScale;
 
 // A stock figure below zero at the quantity precision. Typed decimals add up in binary with a
 // hair left over (0.3 - 0.1 - 0.2 is -2.8e-17, a set may hold 24.999999999999996 for 25): such a
