@@ -15,12 +15,7 @@ bool IsValidFigure(double value)
 
 double RoundQuantity(double quantity)
 {
-    // Scaled, the figure is a whole number well inside a double's exact range (kMaxFigure x 10^4);
-    // the division then gives the double nearest that decimal, as typing it would.
-    if (!std::isfinite(quantity))
-        return quantity;
-    const double r = std::round(quantity * db::kQuantityScale) / db::kQuantityScale;
-    return r == 0 ? 0.0 : r;
+    return db::OnQuantityGrid(quantity);
 }
 
 QString FigureFault(const QString &caption, const QVariant &value, const QString &where)

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <cmath>
+
 namespace tavro::db {
 
 // Decimal places of a quantity worked out from others (a line's base quantity from a quantity in
@@ -31,10 +33,59 @@ constexpr bool BelowZeroQuantity(double quantity)
     return quantity < kLeastZeroQuantity;
 }
 
-// The same test in SQL, of the quantity the expression expr gives.
+// Zero at the quantity precision: neither below zero nor above it. "Nothing left", "fully done",
+// "empty" and every divisor test of a quantity or a sum of quantities asks this.
+constexpr bool QuantityIsZero(double quantity)
+{
+    return quantity >= kLeastZeroQuantity && quantity <= kQuantityHalfPlace;
+}
+
+// done reaches target at the quantity precision (an order line received in parts, a return
+// taken back whole): what is left is no more than a hair.
+constexpr bool QuantityReaches(double done, double target)
+{
+    return !BelowZeroQuantity(done - target);
+}
+
+// A sum or difference of quantities as it is stored: the nearest figure of kQuantityDecimals
+// places, so 0.1 + 0.2 is kept as 0.3 and 2 - 1.7 as 0.3. Scaled, the figure is a whole number
+// well inside a double's exact range; the division gives the double nearest that decimal, as
+// typing it would. Halves round away from zero, as the SQL form's ROUND does on both engines.
+inline double OnQuantityGrid(double quantity)
+{
+    if (!std::isfinite(quantity))
+        return quantity;
+    const double r = std::round(quantity * kQuantityScale) / kQuantityScale;
+    return r == 0 ? 0.0 : r;
+}
+
+// The bound of the SQL forms below, as text.
+inline QString quantityHalfPlaceSql()
+{
+    return QString::number(kQuantityHalfPlace, 'f', kQuantityDecimals + 1);
+}
+
+// The same tests in SQL, of the quantity the expression expr gives.
 inline QString belowZeroQuantitySql(const QString &expr)
 {
-    return QStringLiteral("%1 < %2").arg(expr, QString::number(kLeastZeroQuantity, 'f', kQuantityDecimals + 1));
+    return QStringLiteral("%1 < -%2").arg(expr, quantityHalfPlaceSql());
+}
+
+inline QString quantityIsZeroSql(const QString &expr)
+{
+    return QStringLiteral("ABS(%1) <= %2").arg(expr, quantityHalfPlaceSql());
+}
+
+inline QString quantityReachesSql(const QString &done, const QString &target)
+{
+    return QStringLiteral("(%1)-(%2) >= -%3").arg(done, target, quantityHalfPlaceSql());
+}
+
+// OnQuantityGrid in SQL: ROUND(x, n) is the engine's own on SQLite and the platform's on
+// PostgreSQL (through numeric, half away from zero on both).
+inline QString quantityOnGridSql(const QString &expr)
+{
+    return QStringLiteral("ROUND(%1, %2)").arg(expr).arg(kQuantityDecimals);
 }
 
 } // namespace tavro::db
