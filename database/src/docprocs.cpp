@@ -418,6 +418,14 @@ QString valueDiffers(const QString &cost)
         .arg(cost);
 }
 
+// Stock or a moved quantity above zero at the quantity precision: only such a figure is averaged
+// into or divided by. A hair that binary sums leave of "nothing" (0.1 + 0.2 - 0.3) is no stock: a
+// cost divided by it would be destroyed.
+QString aboveZeroQuantitySql(const QString &expr)
+{
+    return belowZeroQuantitySql(QStringLiteral("-(%1)").arg(expr));
+}
+
 // The goods' moving-average cost as a posting moves it: x selects per goods the quantity Q moved
 // by :sg, its value A, the stock S before, and for an un-approval the costs F and L its approval
 // kept in table (the lines, or the header of a kit) for the document :no. An approval keeps the
@@ -432,8 +440,10 @@ void moveCost(Connection &conn, const QString &table, const QString &x, CostStep
 {
     if (step == CostStep::Approval)
         keepGoodsCost(conn, table, QStringLiteral("CostFound"), params);
-    const QString average = QStringLiteral("x.S>0 AND x.S+:sg*x.Q>0 THEN (x.S*COALESCE(JBGoods.CostPrice,0)+:sg*x.A)/(x.S+:sg*x.Q) ");
-    const QString fromEmpty = QStringLiteral("x.S<=0 AND :sg*x.Q>0 THEN x.A/x.Q ");
+    const QString average = QStringLiteral("%1 AND %2 THEN (x.S*COALESCE(JBGoods.CostPrice,0)+:sg*x.A)/(x.S+:sg*x.Q) ")
+                                .arg(aboveZeroQuantitySql(QStringLiteral("x.S")), aboveZeroQuantitySql(QStringLiteral("x.S+:sg*x.Q")));
+    const QString fromEmpty = QStringLiteral("NOT (%1) AND %2 THEN x.A/x.Q ")
+                                  .arg(aboveZeroQuantitySql(QStringLiteral("x.S")), aboveZeroQuantitySql(QStringLiteral(":sg*x.Q")));
     const QString cases = step == CostStep::Unapproval
         ? QStringLiteral("WHEN x.F IS NULL AND %1WHEN x.F IS NULL AND %2WHEN x.F IS NULL OR x.F=x.L THEN JBGoods.CostPrice "
                          "WHEN COALESCE(JBGoods.CostPrice,0)=x.L THEN x.F WHEN %1ELSE x.F ")
@@ -823,13 +833,15 @@ void postKitCost(Connection &conn, const QString &header, const QString &orderNo
 void updateCostPrice(Connection &conn, const QString &goodsNo, double qty, double price, int inOutFlag)
 {
     const double q = inOutFlag == 1 ? -qty : qty;
-    // A receipt into empty (or negative) stock takes its own price; an issue leaves the price.
-    const QString fromEmpty = q > 0 ? QStringLiteral("WHEN x.S<=0 THEN :p ") : QString();
+    // A receipt into empty (or negative) stock takes its own price; an issue leaves the price. Both
+    // judged at the quantity precision.
+    const QString fromEmpty = BelowZeroQuantity(-q) ? QStringLiteral("WHEN NOT (%1) THEN :p ").arg(aboveZeroQuantitySql(QStringLiteral("x.S")))
+                                                    : QString();
     conn.exec(QStringLiteral("UPDATE JBGoods SET CostPrice=CASE "
-                             "WHEN x.S>0 AND x.S+:q>0 THEN (x.S*COALESCE(JBGoods.CostPrice,0)+:qp)/(x.S+:q) %1"
+                             "WHEN %2 AND %3 THEN (x.S*COALESCE(JBGoods.CostPrice,0)+:qp)/(x.S+:q) %1"
                              "ELSE JBGoods.CostPrice END "
                              "FROM (SELECT COALESCE(SUM(Quantity),0) AS S FROM CKCurrStore WHERE GoodsNo=:goods) x WHERE JBGoods.GoodsNo=:goods")
-                  .arg(fromEmpty),
+                  .arg(fromEmpty, aboveZeroQuantitySql(QStringLiteral("x.S")), aboveZeroQuantitySql(QStringLiteral("x.S+:q"))),
               NamedParams{{QStringLiteral("q"), q}, {QStringLiteral("qp"), q * price}, {QStringLiteral("p"), price}, {QStringLiteral("goods"), goodsNo}});
     restateStockValue(conn, QStringLiteral(":goods"), NamedParams{{QStringLiteral("goods"), goodsNo}});
 }

@@ -3,6 +3,7 @@
 #include "tavro/core/dmfm.h"
 #include "tavro/core/upgrade.h"
 #include "tavro/database/accountdb.h"
+#include "tavro/database/quantity.h"
 #include "tavro/database/stock.h"
 #include "tavro/platform/dberror.h"
 #include "tavro/platform/sqltext.h"
@@ -229,11 +230,13 @@ void RebuildStockFromOpening(Connection &conn)
                              "AND CKCurrStoreCS.SizeNo=x.SizeNo")
                   .arg(cells));
     // Taking the opening lines in one after the other into empty stock gives each goods the
-    // quantity-weighted price of its lines.
+    // quantity-weighted price of its lines; lines whose sum is no quantity above zero at the
+    // quantity precision (a binary hair of nothing) are no divisor.
     conn.exec(QStringLiteral("UPDATE JBGoods SET CostPrice=x.C FROM (SELECT a.GoodsNo, SUM(COALESCE(a.Quantity,0)*COALESCE(a.CKPrice,0))"
                              "/SUM(COALESCE(a.Quantity,0)) AS C FROM CKInitStoreDetail a JOIN CKInitStore b ON a.OrderNo=b.OrderNo "
-                             "WHERE COALESCE(b.CheckFlag,0)=1 GROUP BY a.GoodsNo HAVING SUM(COALESCE(a.Quantity,0))>0) x "
-                             "WHERE JBGoods.GoodsNo=x.GoodsNo"));
+                             "WHERE COALESCE(b.CheckFlag,0)=1 GROUP BY a.GoodsNo HAVING %1) x "
+                             "WHERE JBGoods.GoodsNo=x.GoodsNo")
+                  .arg(db::belowZeroQuantitySql(QStringLiteral("-SUM(COALESCE(a.Quantity,0))"))));
     // The stock rows take that cost, and their value follows.
     db::restateStockValue(conn);
 }

@@ -7,6 +7,7 @@
 #include "tavro/core/dmfm.h"
 #include "tavro/core/loginstate.h"
 #include "tavro/core/rights.h"
+#include "tavro/database/quantity.h"
 #include "tavro/services/retail.h"
 #include "tavro/widgets/formbuild.h"
 #include "tavro/widgets/messages.h"
@@ -29,13 +30,15 @@ void RecomputeCostPrices(Connection &conn, const std::function<void(int)> &progr
     };
     Transaction t(conn);
     conn.exec(QStringLiteral("DROP TABLE IF EXISTS tmpAvgCost"));
+    // Quantities that net out to nothing (0.1 + 0.2 in, 0.3 back) sum to a binary hair: zero at the
+    // quantity precision, never a divisor.
     conn.exec(QStringLiteral(
-        "CREATE TEMP TABLE tmpAvgCost AS SELECT GoodsNo, CASE WHEN SUM(Qty)=0 THEN 0 ELSE SUM(Amt)/SUM(Qty) END AS Cost FROM ("
+        "CREATE TEMP TABLE tmpAvgCost AS SELECT GoodsNo, CASE WHEN %1 THEN 0 ELSE SUM(Amt)/SUM(Qty) END AS Cost FROM ("
         "SELECT a.GoodsNo AS GoodsNo, CASE b.InOutTypeNo WHEN 1 THEN COALESCE(a.Quantity,0) ELSE -COALESCE(a.Quantity,0) END AS Qty, "
         "CASE b.InOutTypeNo WHEN 1 THEN COALESCE(a.BuyAmount,0) ELSE -COALESCE(a.BuyAmount,0) END AS Amt "
         "FROM CKJHCheckDetail a JOIN CKJHCheck b ON a.OrderNo=b.OrderNo "
         "UNION ALL SELECT a.GoodsNo, COALESCE(a.Quantity,0), COALESCE(a.CKAmount,0) FROM CKInitStoreDetail a JOIN CKInitStore b ON a.OrderNo=b.OrderNo"
-        ") x WHERE GoodsNo IS NOT NULL GROUP BY GoodsNo"));
+        ") x WHERE GoodsNo IS NOT NULL GROUP BY GoodsNo").arg(db::quantityIsZeroSql(QStringLiteral("SUM(Qty)"))));
     conn.exec(QStringLiteral("CREATE INDEX tmpAvgCost_Goods ON tmpAvgCost (GoodsNo)"));
     const QString avg = QStringLiteral("(SELECT t.Cost FROM tmpAvgCost t WHERE t.GoodsNo=%1.GoodsNo)");
     const QString has = QStringLiteral(" WHERE EXISTS (SELECT 1 FROM tmpAvgCost t WHERE t.GoodsNo=%1.GoodsNo)");
