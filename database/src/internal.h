@@ -23,6 +23,10 @@ template <class T, class Parse> QList<T> parseResources(const QString &folder, c
     return out;
 }
 
+// The upgrade's step of data of schema version 63: a goods' cost destroyed by a division by a hair
+// of stock recomputed (costmend.cpp).
+void mendDestroyedCosts(Connection &conn);
+
 // Removes a database created by a step that then failed, and moves conn to switchTo (or to no
 // account set). Errors are swallowed: the caller is already reporting the original failure.
 void dropQuietly(Connection &conn, const QString &dbName, const QString &switchTo = {});

@@ -81,7 +81,13 @@ QList<int> placeholderVersions(Connection &conn)
     return out;
 }
 
-void applyMigrations(Connection &conn, const QList<Migration> &migrations, int toVersion)
+void runDataStep(Connection &conn, int version)
+{
+    if (version == 63)
+        detail::mendDestroyedCosts(conn);
+}
+
+void applyMigrations(Connection &conn, const QList<Migration> &migrations, int toVersion, const std::function<void(int)> &afterEach)
 {
     const int latest = migrations.isEmpty() ? 0 : migrations.last().version;
     if (toVersion < 0)
@@ -104,6 +110,8 @@ void applyMigrations(Connection &conn, const QList<Migration> &migrations, int t
             else
                 conn.exec(QStringLiteral("INSERT INTO XTUpgrade (UpgradeID, CurrVersion, UpgradeDate, Description) VALUES (?, ?, GetDate(), ?)"),
                           Params{m.version, double(m.version), m.name});
+            if (afterEach)
+                afterEach(m.version);
         } catch (const DbError &e) {
             throw DbError(QStringLiteral("升级数据库到第%1版（%2）失败：%3").arg(m.version).arg(m.name, e.text()), e.kind(), e.detail());
         }
@@ -115,7 +123,7 @@ void migrate(Connection &conn, int toVersion)
 {
     // The versions and the metadata of the latest one arrive together or not at all.
     Transaction t(conn);
-    applyMigrations(conn, shippedMigrations(conn.driver().engineName()), toVersion);
+    applyMigrations(conn, shippedMigrations(conn.driver().engineName()), toVersion, [&conn](int version) { runDataStep(conn, version); });
     // Metadata files describe the latest schema; an older set gets them when it arrives there.
     if (schemaVersion(conn) == latestSchemaVersion())
         loadSystemMetadata(conn);

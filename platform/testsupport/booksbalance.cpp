@@ -496,6 +496,35 @@ void addProduction(QList<Invariant> &out)
                                     "AND COALESCE(o.CheckFlag,0)<>1 ORDER BY 1")};
 }
 
+// A goods' cost within the reach of the prices it was formed from. A moving average is no mean of
+// those prices: a return-out at another price, or an un-approval averaging its goods out of a cost
+// another document set since, carries the cost beyond them (10 at 10 less 9 returned at 12 leaves 1
+// at -8). What bounds it is the divisor: the stock left is at least one quantity step (0.0001), so a
+// cost is at most the largest price times the quantity moved over that step. A cost divided by a
+// binary hair of nothing (0.1 + 0.2 - 0.3) is 10^12 times and more beyond it. The prices are every
+// line's, approved or not, of the documents that set or average a cost (purchase receipts and
+// return-outs, opening stock, production stock-ins, kits, cost adjustments); at least 1, for goods
+// whose lines are priced 0 and whose cost is the one they were created with. Goods with no such
+// line are held to the figure range (99999999) a cost can be typed in.
+void addGoodsCosts(QList<Invariant> &out)
+{
+    const QString prices = QStringLiteral(
+        "SELECT GoodsNo, Price AS P, Quantity AS Q FROM CKJHCheckDetail UNION ALL SELECT GoodsNo, CKPrice, Quantity FROM CKInitStoreDetail "
+        "UNION ALL SELECT GoodsNo, CKPrice, Quantity FROM SCInStoreOrderDetail UNION ALL SELECT GoodsNo, CKPrice, Quantity FROM CKCombine "
+        "UNION ALL SELECT GoodsNo, CkNPrice, 0 FROM CKAdjustPcDetail");
+    const QString reach = QStringLiteral("CASE WHEN p.GoodsNo IS NULL THEN 99999999 ELSE (CASE WHEN p.P>1 THEN p.P ELSE 1 END)"
+                                         "*(CASE WHEN p.Q>1 THEN p.Q ELSE 1 END)*10000 END");
+    out << Invariant{QStringLiteral("goods cost beyond the reach of the prices it was formed from"),
+                     {QStringLiteral("JBGoods"), QStringLiteral("CKJHCheckDetail"), QStringLiteral("CKInitStoreDetail"), QStringLiteral("SCInStoreOrderDetail"),
+                      QStringLiteral("CKCombine"), QStringLiteral("CKAdjustPcDetail")},
+                     QStringLiteral("CostPrice"),
+                     QStringLiteral("reach"),
+                     QStringLiteral("SELECT K, A, E FROM (SELECT 'JBGoods ' || g.GoodsNo AS K, COALESCE(g.CostPrice,0) AS A, %1 AS E FROM JBGoods g "
+                                    "LEFT JOIN (SELECT GoodsNo, MAX(ABS(COALESCE(P,0))) AS P, SUM(ABS(COALESCE(Q,0))) AS Q FROM (%2) l "
+                                    "WHERE GoodsNo IS NOT NULL GROUP BY GoodsNo) p ON p.GoodsNo=g.GoodsNo) q WHERE NOT (ABS(A)<=E) ORDER BY K")
+                         .arg(reach, prices)};
+}
+
 QList<Invariant> invariants()
 {
     QList<Invariant> out;
@@ -639,6 +668,7 @@ QList<Invariant> invariants()
     addHeadersAgainstLines(out);
     addTillTakings(out);
     addProduction(out);
+    addGoodsCosts(out);
     return out;
 }
 

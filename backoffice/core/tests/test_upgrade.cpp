@@ -429,6 +429,23 @@ TEST_P(UpgradeTest, TheTillReportsColumnsAndDefaultTemplatesAreThePackagesAfterT
     EXPECT_EQ(report(account, "frmQryQTXSGoodsTotal", "前台按商品销售汇总表"), QByteArray("old"));
 }
 
+// A goods' cost an earlier build divided by a stock left a hair above zero is recomputed by the
+// package's upgrade across the version that mends it, as db::migrate does.
+TEST_P(UpgradeTest, ADestroyedCostIsRecomputedByThePackagesUpgrade)
+{
+    const int mending = 63;
+    if (latest < mending)
+        GTEST_SKIP() << "needs the version that mends destroyed costs";
+    Connection &account = accountAt(mending - 1);
+    account.exec(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, CostPrice) VALUES ('GA', 'A', '甲', -10808639105689184)"));
+    account.exec(QStringLiteral("INSERT INTO CKJHCheck (OrderNo, StoreNo, InOutTypeNo, CheckFlag) VALUES ('R1', 'K1', 1, 1), ('R2', 'K1', 2, 1)"));
+    account.exec(QStringLiteral("INSERT INTO CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, Price) VALUES ('R1', 1, 'GA', 0.1, 10), "
+                                "('R1', 2, 'GA', 0.2, 10), ('R2', 1, 'GA', 0.3, 12)"));
+    writePackage(db::shippedUpgradeScripts());
+    ASSERT_EQ(upgrade(), UpgradeCompleted) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_DOUBLE_EQ(account.scalar(QStringLiteral("SELECT CostPrice FROM JBGoods WHERE GoodsNo='GA'")).toDouble(), 10);
+}
+
 // An upgrade by a login that may not give back set_config (which an earlier release took from
 // every login) completes, and then tells the administrator the GRANT to run. On a server of the
 // test's own: the shared test server's functions are every other test's.

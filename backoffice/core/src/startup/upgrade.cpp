@@ -159,6 +159,7 @@ int minorUpgrade(Connection &conn, db::UpgradePackage &package, const QList<db::
         for (const db::UpgradeScript &s : scripts) {
             runScript(conn, s.tableSql, QStringLiteral("Table.txt"), QStringLiteral("升级表结构时发生错误！"));
             runScript(conn, s.proceViewSql, QStringLiteral("ProcedureView.txt"), QStringLiteral("升级存储过程和视图时发生错误！"));
+            db::runDataStep(conn, s.version);
         }
         progress.show(QStringLiteral("正在升级数据库的系统数据......"));
         replaceMetadata(package.connection(), conn);

@@ -131,6 +131,13 @@ TEST_P(BooksBalanceTest, EachKindOfBrokenRowIsFound)
         {"a processing order received with no stock-in",
          "INSERT INTO SCManuOrder (OrderNo, GoodsNo, Quantity, InStoreQty, CheckFlag) VALUES ('MO1', 'G1', 4, 3, 1)",
          "SCManuOrder MO1: processing order's received quantity differs from the approved stock-ins naming it: InStoreQty 3, approved stock-ins' Quantity 0"},
+        {"a cost divided by a hair of stock",
+         "UPDATE JBGoods SET CostPrice=-10808639105689184 WHERE GoodsNo='G2';"
+         "UPDATE CKCurrStore SET CostPrice=-10808639105689184, Amount=COALESCE(Quantity,0)*-10808639105689184 WHERE GoodsNo='G2'",
+         "JBGoods G2: goods cost beyond the reach of the prices it was formed from: CostPrice -1.08086391057e+16, reach"},
+        {"a goods never bought at a cost beyond the figure range",
+         "INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, CostPrice) VALUES ('G9', 'SP9', '新款', 100000000)",
+         "JBGoods G9: goods cost beyond the reach of the prices it was formed from: CostPrice 100000000, reach 99999999"},
         {"a table the check needs", "DROP TABLE QTAddCardAmount", "QTAddCardAmount: table not found"},
     };
     for (const auto &c : cases) {

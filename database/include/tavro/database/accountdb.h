@@ -49,7 +49,14 @@ QList<int> placeholderVersions(Connection &conn);
 // set keeps the version it had.
 void migrate(Connection &conn, int toVersion = -1);
 // migrate() over a given list (versions ascending); for tools and tests. Loads no metadata.
-void applyMigrations(Connection &conn, const QList<Migration> &migrations, int toVersion);
+// afterEach (when given) runs after each version's migration, in the same transaction.
+void applyMigrations(Connection &conn, const QList<Migration> &migrations, int toVersion,
+                     const std::function<void(int version)> &afterEach = {});
+// A numbered migration changes the schema only. Rows an upgrade must put right once (a cost an
+// earlier build destroyed) are a step of data in C++, run right after the migration of its
+// version, in its transaction, whichever way that migration runs: migrate() and the upgrade
+// package both call this after each version. A version without a step: nothing.
+void runDataStep(Connection &conn, int version);
 
 // ---- system metadata: modules, module groups, right types, query fields, table registry,
 // document counters (database/metadata/<feature>.meta, format in docs/development.md)

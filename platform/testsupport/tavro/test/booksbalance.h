@@ -36,6 +36,9 @@ namespace tavro::test {
 // - each settlement account's balance equals its opening plus its movements;
 // - each stored-value card holds what it was issued with plus its top-ups less the sales paid with
 //   it, and no card money is booked to a card that does not exist.
+// - every goods' cost lies within the reach of the prices it was bought, opened, made and
+//   adjusted at: never a cost divided by a stock or a sum of quantities that is zero at the
+//   quantity precision.
 std::vector<QString> booksBalanceFaults(Connection &connection);
 
 } // namespace tavro::test
