@@ -1,6 +1,7 @@
 #include "kits.h"
 
 #include "tavro/core/dmfm.h"
+#include "tavro/database/quantity.h"
 #include "tavro/widgets/dbcontrols.h"
 #include "tavro/documents/stockkinds.h"
 #include "tavro/masterdata/lookup.h"
@@ -172,7 +173,7 @@ void TfrmKitBill::SumListChanged()
     if (dtsMain.isEmpty())
         return;
     const double qty = dtsMain.toDouble(QStringLiteral("Quantity"));
-    if (qty == 0)
+    if (db::QuantityIsZero(qty))
         return;
     double sum = 0;
     for (int r = 0; r < dtsDetail.rowCount(); ++r)

@@ -1,5 +1,6 @@
 #include "stockdocs.h"
 
+#include "tavro/database/quantity.h"
 #include "tavro/database/stock.h"
 #include "tavro/documents/postings.h"
 #include "tavro/platform/dataset.h"
@@ -87,11 +88,12 @@ Invalid validateKit(const Document &d, const QString &word)
 }
 
 // The kit's cost price from its components, whatever entered them: the lines' cost amounts (the
-// header's CKAmount, summed at save) per kit; with no quantity the price stays as it is.
+// header's CKAmount, summed at save) per kit; with no quantity (zero at the quantity precision)
+// the price stays as it is.
 void kitCostFromComponents(Document &d)
 {
     Dataset &h = d.header();
-    if (h.isEmpty() || h.value(0, QStringLiteral("Quantity")).toDouble() == 0)
+    if (h.isEmpty() || db::QuantityIsZero(h.value(0, QStringLiteral("Quantity")).toDouble()))
         return;
     double sum = 0;
     for (int r = 0; r < d.lines().rowCount(); ++r)
