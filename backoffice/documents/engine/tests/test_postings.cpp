@@ -368,6 +368,39 @@ TEST_P(PostingsTest, OneGoodsProceduresTakeOutWhatStockShows)
     EXPECT_EQ(snapshot(), before);
 }
 
+// P_UpdateCostPrice averages only into and by a stock above zero at the quantity precision: a stock
+// left a hair of nothing by binary sums is no divisor (a return of all there was keeps the cost, a
+// receipt into it brings its own price), while one quantity step is stock.
+TEST_P(PostingsTest, TheOneGoodsCostNeverDividesByAHair)
+{
+    booksNeedNotBalance("the case drives the procedure on stock rows of its own, no document behind them");
+    const struct {
+        const char *name;
+        double held, cost, quantity, price;
+        int inOut;
+        double expected;
+    } cases[] = {
+        {"0.1 + 0.2 held, 0.3 back at 12", 0.1 + 0.2, 10, 0.3, 12, 1, 10},
+        {"0.1 + 0.2 held, 0.3 back at 10", 0.1 + 0.2, 10, 0.3, 10, 1, 10},
+        {"1.1 + 2.2 - 3.3 + 1 + 2 held, 3 back at 12", 1.1 + 2.2 - 3.3 + 1 + 2, 10, 3, 12, 1, 10},
+        {"a hair above zero held, 1 in at 10", 0.1 + 0.2 - 0.3, 20, 1, 10, 0, 10},
+        {"a hair below zero held, 1 in at 10", 0.3 - 0.1 - 0.2, 20, 1, 10, 0, 10},
+        {"10 held at 10, 9 back at 12", 10, 10, 9, 12, 1, -8},
+        {"one step held at 10, 2 in at 40", 0.0001, 10, 2, 40, 0, (0.0001 * 10 + 80) / 2.0001},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        conn->exec(QStringLiteral("DELETE FROM CKCurrStore WHERE GoodsNo='G2'"));
+        conn->exec(QStringLiteral("UPDATE JBGoods SET CostPrice=? WHERE GoodsNo='G2'"), Params{c.cost});
+        conn->exec(QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity, CostPrice, Amount) VALUES ('S1', 'G2', ?, ?, ?)"),
+                   Params{c.held, c.cost, c.held * c.cost});
+        conn->exec(QStringLiteral("Exec P_UpdateCostPrice :GoodsNo,:BuyQty,:BuyPrice,:InOutFlag"),
+                   NamedParams{{"GoodsNo", "G2"}, {"BuyQty", c.quantity}, {"BuyPrice", c.price}, {"InOutFlag", c.inOut}});
+        EXPECT_NEAR(num(QStringLiteral("SELECT CostPrice FROM JBGoods WHERE GoodsNo='G2'")), c.expected, 1e-9);
+        EXPECT_NEAR(num(QStringLiteral("SELECT CostPrice FROM CKCurrStore WHERE GoodsNo='G2'")), c.expected, 1e-9);
+    }
+}
+
 // Status look-ups and deletes by number.
 TEST_P(PostingsTest, LookupsAndDeletes)
 {
