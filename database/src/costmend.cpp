@@ -13,7 +13,8 @@ constexpr double kCostFigureRange = 99999999;
 
 // The tables that keep, per line (a kit: on its header), the cost an approval found and the one it
 // left: un-approving them puts such a cost back.
-const char *const kCostKeepers[] = {"CKJHCheckDetail", "JHReOrderDetail", "CKInitStoreDetail", "SCInStoreOrderDetail", "CKCombine", "CKAdjustPcDetail"};
+const char *const kCostKeepers[] = {"CKJHCheckDetail",      "JHReOrderDetail", "CKInitStoreDetail",
+                                    "SCInStoreOrderDetail", "CKCombine",       "CKAdjustPcDetail"};
 
 // The sales lines, which carry the cost they were sold at.
 const char *const kSalesLines[] = {"QTSaleOrderDetail", "CKXSCheckDetail"};
@@ -38,12 +39,13 @@ void mendDestroyedCosts(Connection &conn)
         "SELECT GoodsNo, Price AS P, Quantity AS Q FROM CKJHCheckDetail UNION ALL SELECT GoodsNo, CKPrice, Quantity FROM CKInitStoreDetail "
         "UNION ALL SELECT GoodsNo, CKPrice, Quantity FROM SCInStoreOrderDetail UNION ALL SELECT GoodsNo, CKPrice, Quantity FROM CKCombine "
         "UNION ALL SELECT GoodsNo, CkNPrice, 0 FROM CKAdjustPcDetail");
-    const QString bought = QStringLiteral(
-        "SELECT d.GoodsNo, d.Price AS P, d.Quantity AS Q FROM CKJHCheckDetail d JOIN CKJHCheck h ON h.OrderNo=d.OrderNo "
-        "WHERE h.CheckFlag=1 AND h.InOutTypeNo=1 UNION ALL SELECT d.GoodsNo, d.CKPrice, d.Quantity FROM CKInitStoreDetail d "
-        "JOIN CKInitStore h ON h.OrderNo=d.OrderNo WHERE h.CheckFlag=1 UNION ALL SELECT d.GoodsNo, d.CKPrice, d.Quantity "
-        "FROM SCInStoreOrderDetail d JOIN SCInStoreOrder h ON h.OrderNo=d.OrderNo WHERE h.CheckFlag=1");
-    const QString reach = QStringLiteral("(CASE WHEN p.P>1 THEN p.P ELSE 1 END)*(CASE WHEN p.Q>1 THEN p.Q ELSE 1 END)*%1").arg(kQuantityScale, 0, 'f', 0);
+    const QString bought =
+        QStringLiteral("SELECT d.GoodsNo, d.Price AS P, d.Quantity AS Q FROM CKJHCheckDetail d JOIN CKJHCheck h ON h.OrderNo=d.OrderNo "
+                       "WHERE h.CheckFlag=1 AND h.InOutTypeNo=1 UNION ALL SELECT d.GoodsNo, d.CKPrice, d.Quantity FROM CKInitStoreDetail d "
+                       "JOIN CKInitStore h ON h.OrderNo=d.OrderNo WHERE h.CheckFlag=1 UNION ALL SELECT d.GoodsNo, d.CKPrice, d.Quantity "
+                       "FROM SCInStoreOrderDetail d JOIN SCInStoreOrder h ON h.OrderNo=d.OrderNo WHERE h.CheckFlag=1");
+    const QString reach =
+        QStringLiteral("(CASE WHEN p.P>1 THEN p.P ELSE 1 END)*(CASE WHEN p.Q>1 THEN p.Q ELSE 1 END)*%1").arg(kQuantityScale, 0, 'f', 0);
     const QString range = QString::number(kCostFigureRange, 'f', 0);
     conn.exec(QStringLiteral("CREATE TEMP TABLE tmpCostMend AS SELECT g.GoodsNo AS GoodsNo, COALESCE(g.CostPrice,0) AS Was, "
                              "CASE WHEN p.GoodsNo IS NULL OR %1>%2 THEN %2 ELSE %1 END AS Reach, COALESCE(b.Cost,0) AS Cost FROM JBGoods g "
@@ -55,8 +57,8 @@ void mendDestroyedCosts(Connection &conn)
     const auto destroyed = [](const QString &value) { return QStringLiteral("%1 IS NOT NULL AND NOT (ABS(%1)<=m.Reach)").arg(value); };
     const QString mended = QStringLiteral("(SELECT m.Cost FROM tmpCostMend m WHERE m.GoodsNo=%1.GoodsNo)");
     const QString where = QStringLiteral(" WHERE EXISTS (SELECT 1 FROM tmpCostMend m WHERE m.GoodsNo=%1.GoodsNo AND %2)");
-    conn.exec(QStringLiteral("UPDATE JBGoods SET CostPrice=") + mended.arg(QStringLiteral("JBGoods"))
-              + where.arg(QStringLiteral("JBGoods"), destroyed(QStringLiteral("m.Was"))));
+    conn.exec(QStringLiteral("UPDATE JBGoods SET CostPrice=") + mended.arg(QStringLiteral("JBGoods")) +
+              where.arg(QStringLiteral("JBGoods"), destroyed(QStringLiteral("m.Was"))));
     restateStockValue(conn, QStringLiteral("SELECT m.GoodsNo FROM tmpCostMend m WHERE %1").arg(destroyed(QStringLiteral("m.Was"))), {});
     for (const char *table : kCostKeepers) {
         const QString t = QLatin1String(table);
@@ -67,15 +69,16 @@ void mendDestroyedCosts(Connection &conn)
     }
     // The deliveries whose lines are mended sum their cost afresh.
     conn.exec(QStringLiteral("DROP TABLE IF EXISTS tmpCostMendSold"));
-    conn.exec(QStringLiteral("CREATE TEMP TABLE tmpCostMendSold AS SELECT DISTINCT OrderNo FROM CKXSCheckDetail")
-              + where.arg(QStringLiteral("CKXSCheckDetail"), destroyed(QStringLiteral("CKXSCheckDetail.CKPrice"))));
+    conn.exec(QStringLiteral("CREATE TEMP TABLE tmpCostMendSold AS SELECT DISTINCT OrderNo FROM CKXSCheckDetail") +
+              where.arg(QStringLiteral("CKXSCheckDetail"), destroyed(QStringLiteral("CKXSCheckDetail.CKPrice"))));
     for (const char *table : kSalesLines) {
         const QString t = QLatin1String(table);
-        conn.exec(QStringLiteral("UPDATE %1 SET CKPrice=%2, CKAmount=%2*COALESCE(Quantity,0)").arg(t, mended.arg(t))
-                  + where.arg(t, destroyed(t + QStringLiteral(".CKPrice"))));
+        conn.exec(QStringLiteral("UPDATE %1 SET CKPrice=%2, CKAmount=%2*COALESCE(Quantity,0)").arg(t, mended.arg(t)) +
+                  where.arg(t, destroyed(t + QStringLiteral(".CKPrice"))));
     }
-    conn.exec(QStringLiteral("UPDATE CKXSCheck SET CKAmount=(SELECT SUM(COALESCE(d.CKAmount,0)) FROM CKXSCheckDetail d WHERE d.OrderNo=CKXSCheck.OrderNo) "
-                             "WHERE OrderNo IN (SELECT OrderNo FROM tmpCostMendSold)"));
+    conn.exec(QStringLiteral(
+        "UPDATE CKXSCheck SET CKAmount=(SELECT SUM(COALESCE(d.CKAmount,0)) FROM CKXSCheckDetail d WHERE d.OrderNo=CKXSCheck.OrderNo) "
+        "WHERE OrderNo IN (SELECT OrderNo FROM tmpCostMendSold)"));
     conn.exec(QStringLiteral("DROP TABLE IF EXISTS tmpCostMendSold"));
     conn.exec(QStringLiteral("DROP TABLE IF EXISTS tmpCostMend"));
 }

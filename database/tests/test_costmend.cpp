@@ -28,7 +28,8 @@ TEST_P(CostMendTest, AnUpgradeRecomputesEachDestroyedCostOnce)
     db::migrate(*conn, 62);
     rows("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, CostPrice) VALUES (?,?,?,?)",
          {{"GA", "A", "甲", kDestroyed}, {"GB", "B", "乙", -8}, {"GC", "C", "丙", 1e9}, {"GD", "D", "丁", 15}});
-    rows("INSERT INTO CKJHCheck (OrderNo, StoreNo, InOutTypeNo, CheckFlag) VALUES (?,'K1',?,?)", {{"R1", 1, 1}, {"R2", 2, 1}, {"R3", 1, 0}});
+    rows("INSERT INTO CKJHCheck (OrderNo, StoreNo, InOutTypeNo, CheckFlag) VALUES (?,'K1',?,?)",
+         {{"R1", 1, 1}, {"R2", 2, 1}, {"R3", 1, 0}});
     rows("INSERT INTO CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, Price, CostFound, CostLeft) VALUES (?,?,?,?,?,?,?)",
          {{"R1", 1, "GA", 0.1, 10, 20, 10},
           {"R1", 2, "GA", 0.2, 10, 10, 10},

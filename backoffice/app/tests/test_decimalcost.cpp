@@ -42,11 +42,16 @@ struct HairWindow {
 HairWindow hairWindowOf(HairDoc doc)
 {
     switch (doc) {
-    case HairDoc::Receipt: return {"NCKBuyOrder", &documents::warehousePurchaseKind, "SupplierName", "GYS01", false, true};
-    case HairDoc::ReturnOut: return {"NJHReORder", &documents::purchaseReturnKind, "SupplierName", "GYS01", true, true};
-    case HairDoc::Delivery: return {"NCKSaleORder", &documents::salesDeliveryKind, "ClientName", "KH01", false, false};
-    case HairDoc::ReturnIn: return {"NXSReOrder", &documents::salesReturnKind, "ClientName", "KH01", true, true};
-    case HairDoc::Unapprove: break;
+    case HairDoc::Receipt:
+        return {"NCKBuyOrder", &documents::warehousePurchaseKind, "SupplierName", "GYS01", false, true};
+    case HairDoc::ReturnOut:
+        return {"NJHReORder", &documents::purchaseReturnKind, "SupplierName", "GYS01", true, true};
+    case HairDoc::Delivery:
+        return {"NCKSaleORder", &documents::salesDeliveryKind, "ClientName", "KH01", false, false};
+    case HairDoc::ReturnIn:
+        return {"NXSReOrder", &documents::salesReturnKind, "ClientName", "KH01", true, true};
+    case HairDoc::Unapprove:
+        break;
     }
     return {};
 }
@@ -62,7 +67,8 @@ protected:
             return;
         // The operator sees purchase prices and costs (typed into the lines), and may recompute.
         for (const char *module : {"BPriceView", "CostPriceView", "frmAdjCostPrice"}) {
-            const QString id = db().scalar(QStringLiteral("SELECT ModuleId FROM XTModule WHERE ModuleNo=?"), Params{QLatin1String(module)}).toString();
+            const QString id =
+                db().scalar(QStringLiteral("SELECT ModuleId FROM XTModule WHERE ModuleNo=?"), Params{QLatin1String(module)}).toString();
             ASSERT_FALSE(id.isEmpty()) << module;
             grant(id.toLatin1().constData(), "01");
         }
@@ -118,10 +124,12 @@ protected:
             EXPECT_EQ(typeIntoCell(*w, 0, QStringLiteral("Price"), QLatin1String(s.price)), QStringList{});
         messages.clear();
         key(*w, Qt::Key_S, Qt::ControlModifier);
-        EXPECT_FALSE(w->bSave->isEnabled()) << messages.texts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(w->bSave->isEnabled());
+        EXPECT_EQ(messages.texts(), QStringList{});
         approveByKey(*w, Qt::Key_C);
         const QString no = w->HeaderText(QStringLiteral("OrderNo"));
-        EXPECT_EQ(db().scalar(QStringLiteral("SELECT CheckFlag FROM %1 WHERE OrderNo=?").arg(win.kind().headerTable), Params{no}).toInt(), 1)
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT CheckFlag FROM %1 WHERE OrderNo=?").arg(win.kind().headerTable), Params{no}).toInt(),
+                  1)
             << win.command << ' ' << messages.texts().join(QLatin1Char('\n')).toStdString();
         return no;
     }
@@ -156,6 +164,7 @@ protected:
         messages.clear();
         key(*w, Qt::Key_S, Qt::ControlModifier);
         ASSERT_FALSE(w->bSave->isEnabled()) << messages.texts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(messages.texts(), QStringList{});
         coretest::BoxesAnsweredYes boxes;
         key(*w, Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);
         EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("调整成本后将所有的[单据成本]更新为最新成本，！是否需要调整？")});
@@ -173,13 +182,24 @@ TEST_P(DecimalCostWindow, StockEmptiedToAHairKeepsAPlausibleCost)
         std::vector<HairStep> steps;
         double cost;
     } cases[] = {
-        {"0.1 + 0.2 in at 10, 0.3 back at 12", {{HairDoc::Receipt, "0.1", "10"}, {HairDoc::Receipt, "0.2", "10"}, {HairDoc::ReturnOut, "0.3", "12"}}, 10},
-        {"0.1 + 0.2 in at 10, 0.3 back at 10", {{HairDoc::Receipt, "0.1", "10"}, {HairDoc::Receipt, "0.2", "10"}, {HairDoc::ReturnOut, "0.3", "10"}}, 10},
+        {"0.1 + 0.2 in at 10, 0.3 back at 12",
+         {{HairDoc::Receipt, "0.1", "10"}, {HairDoc::Receipt, "0.2", "10"}, {HairDoc::ReturnOut, "0.3", "12"}},
+         10},
+        {"0.1 + 0.2 in at 10, 0.3 back at 10",
+         {{HairDoc::Receipt, "0.1", "10"}, {HairDoc::Receipt, "0.2", "10"}, {HairDoc::ReturnOut, "0.3", "10"}},
+         10},
         {"1.3 at 10 and 2.1 at 20 un-approved, the first first",
-         {{HairDoc::Receipt, "1.3", "10"}, {HairDoc::Receipt, "2.1", "20"}, {HairDoc::Unapprove, "", "", 0}, {HairDoc::Unapprove, "", "", 1}},
+         {{HairDoc::Receipt, "1.3", "10"},
+          {HairDoc::Receipt, "2.1", "20"},
+          {HairDoc::Unapprove, "", "", 0},
+          {HairDoc::Unapprove, "", "", 1}},
          10},
         {"whole quantities after a hair left by a decimal sale",
-         {{HairDoc::Receipt, "1.1", "10"}, {HairDoc::Receipt, "2.2", "10"}, {HairDoc::Delivery, "3.3", ""}, {HairDoc::Receipt, "1", "10"}, {HairDoc::Receipt, "2", "10"},
+         {{HairDoc::Receipt, "1.1", "10"},
+          {HairDoc::Receipt, "2.2", "10"},
+          {HairDoc::Delivery, "3.3", ""},
+          {HairDoc::Receipt, "1", "10"},
+          {HairDoc::Receipt, "2", "10"},
           {HairDoc::ReturnOut, "3", "12"}},
          10},
     };
@@ -202,20 +222,25 @@ TEST_P(DecimalCostWindow, StockEmptiedToAHairKeepsAPlausibleCost)
 // out 0 (its quantities sum to nothing), never a figure divided by the hair.
 TEST_P(DecimalCostWindow, RecomputationOverAHairOfPurchases)
 {
-    run({{HairDoc::Receipt, "0.1", "10"}, {HairDoc::Receipt, "0.2", "10"}, {HairDoc::Delivery, "0.3", ""}, {HairDoc::ReturnIn, "0.3", "10"},
+    run({{HairDoc::Receipt, "0.1", "10"},
+         {HairDoc::Receipt, "0.2", "10"},
+         {HairDoc::Delivery, "0.3", ""},
+         {HairDoc::ReturnIn, "0.3", "10"},
          {HairDoc::ReturnOut, "0.3", "12"}});
     EXPECT_DOUBLE_EQ(cost(), 10);
     exec("INSERT INTO JBUser (UserNo, UserCode, UserName, Password, SystemFlag) VALUES ('900','admin','管理员','',1)");
     core::Login().CurrentUserNo = QStringLiteral("900");
     core::Login().CurrentUserCode = QStringLiteral("admin");
     coretest::BoxesAnsweredYes boxes;
-    const bool came = coretest::workModal<core::TfrmRootDialog>([&] { EXPECT_TRUE(menu->click(QStringLiteral("N53"))); },
-                                                               [&](core::TfrmRootDialog &dlg) {
-                                                                   coretest::pressByKeys(dlg.findChild<QPushButton *>(QStringLiteral("btStart")));
-                                                                   coretest::pressByKeys(dlg.findChild<QPushButton *>(QStringLiteral("btCancel")));
-                                                               });
+    const bool came =
+        coretest::workModal<core::TfrmRootDialog>([&] { EXPECT_TRUE(menu->click(QStringLiteral("N53"))); },
+                                                  [&](core::TfrmRootDialog &dlg) {
+                                                      coretest::pressByKeys(dlg.findChild<QPushButton *>(QStringLiteral("btStart")));
+                                                      coretest::pressByKeys(dlg.findChild<QPushButton *>(QStringLiteral("btCancel")));
+                                                  });
     ASSERT_TRUE(came);
-    EXPECT_EQ(boxes.texts, (QStringList{QStringLiteral("重算成本后将更新为最新成本，旧成本将无法恢复！是否需要重算？"), QStringLiteral("重算完成!")}));
+    EXPECT_EQ(boxes.texts,
+              (QStringList{QStringLiteral("重算成本后将更新为最新成本，旧成本将无法恢复！是否需要重算？"), QStringLiteral("重算完成!")}));
     EXPECT_DOUBLE_EQ(cost(), 0);
     const Dataset sold = db().query(QStringLiteral("SELECT d.CKPrice, d.CKAmount, h.CKAmount AS Total FROM CKXSCheckDetail d "
                                                    "JOIN CKXSCheck h ON h.OrderNo=d.OrderNo WHERE d.GoodsNo='G2'"));
