@@ -1,6 +1,7 @@
 #include "tavro/database/accountdb.h"
 
 #include "internal.h"
+#include "tavro/database/stock.h"
 #include "tavro/platform/dataset.h"
 #include "tavro/platform/sqldriver.h"
 
@@ -33,7 +34,25 @@ QList<MigrationFile> migrationFiles()
     return out;
 }
 
+// Versions whose upgrade mends rows, and the step that does it.
+struct DataStep {
+    int version;
+    void (*run)(Connection &);
+};
+
+constexpr DataStep kDataSteps[] = {
+    {64, putQuantitiesOnGrid},
+};
+
 } // namespace
+
+void runDataStep(Connection &conn, int version)
+{
+    for (const DataStep &s : kDataSteps) {
+        if (s.version == version)
+            s.run(conn);
+    }
+}
 
 QList<Migration> shippedMigrations(const QString &engineName)
 {
@@ -99,6 +118,7 @@ void applyMigrations(Connection &conn, const QList<Migration> &migrations, int t
             continue;
         try {
             conn.execSchema(m.text);
+            runDataStep(conn, m.version);
             if (heldBack)
                 conn.exec(QStringLiteral("UPDATE XTUpgrade SET UpgradeDate=GetDate(), Description=? WHERE UpgradeID=?"), Params{m.name, m.version});
             else

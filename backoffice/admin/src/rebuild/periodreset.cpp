@@ -3,6 +3,7 @@
 #include "tavro/core/dmfm.h"
 #include "tavro/core/upgrade.h"
 #include "tavro/database/accountdb.h"
+#include "tavro/database/quantity.h"
 #include "tavro/database/stock.h"
 #include "tavro/platform/dberror.h"
 #include "tavro/platform/sqltext.h"
@@ -213,9 +214,9 @@ void RebuildStockFromOpening(Connection &conn)
     conn.exec(QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity) SELECT x.StoreNo, x.GoodsNo, 0 FROM (%1) x "
                              "WHERE NOT EXISTS (SELECT 1 FROM CKCurrStore c WHERE c.StoreNo=x.StoreNo AND c.GoodsNo=x.GoodsNo)")
                   .arg(lines));
-    conn.exec(QStringLiteral("UPDATE CKCurrStore SET Quantity=COALESCE(CKCurrStore.Quantity,0)+x.Q FROM (%1) x "
+    conn.exec(QStringLiteral("UPDATE CKCurrStore SET Quantity=%2 FROM (%1) x "
                              "WHERE CKCurrStore.StoreNo=x.StoreNo AND CKCurrStore.GoodsNo=x.GoodsNo")
-                  .arg(lines));
+                  .arg(lines, db::quantityAddedSql(QStringLiteral("CKCurrStore.Quantity"), QStringLiteral("x.Q"))));
     const QString cells = QStringLiteral("SELECT c.StoreNo, b.GoodsNo, a.ColorNo, a.SizeNo, SUM(COALESCE(a.Quantity,0)) AS Q "
                                          "FROM CKInitStoreDetailCS a JOIN CKInitStoreDetail b ON a.OrderNo=b.OrderNo AND a.SerialNo=b.SerialNo "
                                          "JOIN CKInitStore c ON a.OrderNo=c.OrderNo WHERE COALESCE(c.CheckFlag,0)=1 "
@@ -224,10 +225,10 @@ void RebuildStockFromOpening(Connection &conn)
                              "x.SizeNo, 0 FROM (%1) x WHERE NOT EXISTS (SELECT 1 FROM CKCurrStoreCS c WHERE c.StoreNo=x.StoreNo "
                              "AND c.GoodsNo=x.GoodsNo AND c.ColorNo=x.ColorNo AND c.SizeNo=x.SizeNo)")
                   .arg(cells));
-    conn.exec(QStringLiteral("UPDATE CKCurrStoreCS SET Quantity=COALESCE(CKCurrStoreCS.Quantity,0)+x.Q FROM (%1) x "
+    conn.exec(QStringLiteral("UPDATE CKCurrStoreCS SET Quantity=%2 FROM (%1) x "
                              "WHERE CKCurrStoreCS.StoreNo=x.StoreNo AND CKCurrStoreCS.GoodsNo=x.GoodsNo AND CKCurrStoreCS.ColorNo=x.ColorNo "
                              "AND CKCurrStoreCS.SizeNo=x.SizeNo")
-                  .arg(cells));
+                  .arg(cells, db::quantityAddedSql(QStringLiteral("CKCurrStoreCS.Quantity"), QStringLiteral("x.Q"))));
     // Taking the opening lines in one after the other into empty stock gives each goods the
     // quantity-weighted price of its lines.
     conn.exec(QStringLiteral("UPDATE JBGoods SET CostPrice=x.C FROM (SELECT a.GoodsNo, SUM(COALESCE(a.Quantity,0)*COALESCE(a.CKPrice,0))"

@@ -50,6 +50,11 @@ QList<int> placeholderVersions(Connection &conn);
 void migrate(Connection &conn, int toVersion = -1);
 // migrate() over a given list (versions ascending); for tools and tests. Loads no metadata.
 void applyMigrations(Connection &conn, const QList<Migration> &migrations, int toVersion);
+// The data step of a version, if it has one: rows that version mends once in a set kept by an
+// earlier build (stored quantities put on their grid), run right after the version's schema text,
+// in the same transaction, by every path that brings a set to that version (migrate, the upgrade
+// package's scripts, the copy of a major upgrade). A version without one does nothing.
+void runDataStep(Connection &conn, int version);
 
 // ---- system metadata: modules, module groups, right types, query fields, table registry,
 // document counters (database/metadata/<feature>.meta, format in docs/development.md)

@@ -36,6 +36,9 @@ namespace tavro::test {
 // - each settlement account's balance equals its opening plus its movements;
 // - each stored-value card holds what it was issued with plus its top-ups less the sales paid with
 //   it, and no card money is booked to a card that does not exist.
+// - every stored sum of quantities (stock and its cells, lost, fulfilled, returned, taken and
+//   produced quantities) lies on the quantity grid;
+// - no approved order or return fulfilled to the quantity grid on every line is left open.
 std::vector<QString> booksBalanceFaults(Connection &connection);
 
 } // namespace tavro::test
