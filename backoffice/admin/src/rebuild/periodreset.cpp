@@ -323,18 +323,22 @@ void CarryForwardAccount(Connection &conn, const QString &currentDb, const Carry
             conn.exec(QStringLiteral("INSERT INTO CKInitStore (OrderNo, OrderDate, StoreNo, Operator, CheckFlag, CheckMan, CheckDate) "
                                      "VALUES (?, ?, ?, ?, 1, ?, GetDate())"),
                       Params{no, today, store, operatorName, operatorName});
-            // The store's goods with at least one cell in stock, one line each, in goods order.
+            // The store's goods with at least one cell in stock (not zero at the quantity precision),
+            // one line each, in goods order.
+            const QString cellHeld = QStringLiteral("NOT (%1)").arg(db::quantityIsZeroSql(QStringLiteral("COALESCE(c.Quantity,0)")));
             const NamedParams p{{QStringLiteral("no"), no}, {QStringLiteral("store"), store}};
             conn.exec(QStringLiteral("INSERT INTO CKInitStoreDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKPrice, CKAmount, UnitRate) "
                                      "SELECT :no, ROW_NUMBER() OVER (ORDER BY s.GoodsNo), s.GoodsNo, COALESCE(s.Quantity,0), "
                                      "COALESCE(s.CostPrice,0), COALESCE(s.Quantity,0)*COALESCE(s.CostPrice,0), 1 FROM CKCurrStore s "
                                      "WHERE s.StoreNo=:store AND EXISTS (SELECT 1 FROM CKCurrStoreCS c WHERE c.StoreNo=s.StoreNo "
-                                     "AND c.GoodsNo=s.GoodsNo AND COALESCE(c.Quantity,0)<>0)"),
+                                     "AND c.GoodsNo=s.GoodsNo AND %1)")
+                          .arg(cellHeld),
                       p);
             conn.exec(QStringLiteral("INSERT INTO CKInitStoreDetailCS (OrderNo, SerialNo, ColorNo, SizeNo, Quantity) "
                                      "SELECT :no, d.SerialNo, c.ColorNo, c.SizeNo, c.Quantity FROM CKCurrStoreCS c "
                                      "JOIN CKInitStoreDetail d ON d.OrderNo=:no AND d.GoodsNo=c.GoodsNo "
-                                     "WHERE c.StoreNo=:store AND COALESCE(c.Quantity,0)<>0"),
+                                     "WHERE c.StoreNo=:store AND %1")
+                          .arg(cellHeld),
                       p);
             conn.exec(QStringLiteral("UPDATE CKInitStore SET CKAmount=(SELECT COALESCE(SUM(CKAmount),0) FROM CKInitStoreDetail WHERE OrderNo=:no) "
                                      "WHERE OrderNo=:no"),
