@@ -97,13 +97,18 @@ OrderTarget orderTarget(int jxFlag)
     }
 }
 
+// An order is done when every line's fulfilled quantity reaches its ordered one at the quantity
+// precision: 0.2 + 0.7 of 0.9 is done, though binary sums leave 0.8999999999999999.
 void updateFinishFlags(Connection &conn, const OrderTarget &t, const QString &orderFilter, const NamedParams &params)
 {
     conn.exec(QStringLiteral("UPDATE %1 SET FinishFlag=CASE WHEN EXISTS (SELECT 1 FROM %2 l WHERE l.OrderNo=%1.OrderNo "
-                             "AND ABS(COALESCE(l.%3,0))<ABS(COALESCE(l.Quantity,0))) THEN 0 ELSE 1 END WHERE OrderNo IN (%4)")
-                  .arg(t.header, t.lines, t.column, orderFilter),
+                             "AND NOT (%3)) THEN 0 ELSE 1 END WHERE OrderNo IN (%4)")
+                  .arg(t.header, t.lines,
+                       quantityReachesSql(QStringLiteral("ABS(COALESCE(l.%1,0))").arg(t.column), QStringLiteral("ABS(COALESCE(l.Quantity,0))")),
+                       orderFilter),
               params);
 }
+
 
 // What one look at a stored document tells its posting before anything is written.
 struct DocumentShape {
@@ -206,10 +211,10 @@ void inOutCurrStock(Connection &conn, ProcedureCall &call)
         call.outputs = {1, onHand};
         return;
     }
-    conn.exec(QStringLiteral("UPDATE CKCurrStore SET Quantity=COALESCE(Quantity,0)+?, Amount=(COALESCE(Quantity,0)+?)*COALESCE(CostPrice,0) "
-                             "WHERE StoreNo=? AND GoodsNo=?"),
+    conn.exec(QStringLiteral("UPDATE CKCurrStore SET Quantity=%1, Amount=%1*COALESCE(CostPrice,0) WHERE StoreNo=? AND GoodsNo=?")
+                  .arg(quantityAddedSql(QStringLiteral("Quantity"), QStringLiteral("?"))),
               Params{delta, delta, store, goods});
-    call.outputs = {0, onHand + delta};
+    call.outputs = {0, OnQuantityGrid(onHand + delta)};
 }
 
 // P_InOutCurrStockCS (return @RetValue; @GoodsNo, @StoreNo, @ColorNo, @SizeNo, @Quantity,
@@ -231,7 +236,9 @@ void inOutCurrStockCS(Connection &conn, ProcedureCall &call)
     }
     NamedParams upd = key;
     upd.insert(QStringLiteral("d"), delta);
-    conn.exec(QStringLiteral("UPDATE CKCurrStoreCS SET Quantity=COALESCE(Quantity,0)+:d WHERE StoreNo=:store AND GoodsNo=:goods AND ColorNo=:color AND SizeNo=:size"), upd);
+    conn.exec(QStringLiteral("UPDATE CKCurrStoreCS SET Quantity=%1 WHERE StoreNo=:store AND GoodsNo=:goods AND ColorNo=:color AND SizeNo=:size")
+                  .arg(quantityAddedSql(QStringLiteral("Quantity"), QStringLiteral(":d"))),
+              upd);
     call.returnValue = 0;
 }
 
@@ -318,7 +325,7 @@ void updateJXOrderFinish(Connection &conn, ProcedureCall &call)
     if (t.lines.isEmpty() || !conn.tableExists(t.lines))
         return;
     const double q = call.argInt(3) == 0 ? call.argDouble(2) : -call.argDouble(2);
-    conn.exec(QStringLiteral("UPDATE %1 SET %2=COALESCE(%2,0)+? WHERE OrderNo=? AND SerialNo=?").arg(t.lines, t.column),
+    conn.exec(QStringLiteral("UPDATE %1 SET %2=%3 WHERE OrderNo=? AND SerialNo=?").arg(t.lines, t.column, quantityAddedSql(t.column, QStringLiteral("?"))),
               Params{q, call.argText(0), call.argInt(1)});
     updateFinishFlags(conn, t, QStringLiteral(":no"), NamedParams{{QStringLiteral("no"), call.argText(0)}});
 }
@@ -330,7 +337,8 @@ void updateJXOrderCS(Connection &conn, ProcedureCall &call)
     if (t.cs.isEmpty() || !conn.tableExists(t.cs))
         return;
     const double q = call.argInt(5) == 0 ? call.argDouble(4) : -call.argDouble(4);
-    conn.exec(QStringLiteral("UPDATE %1 SET %2=COALESCE(%2,0)+? WHERE OrderNo=? AND SerialNo=? AND ColorNo=? AND SizeNo=?").arg(t.cs, t.column),
+    conn.exec(QStringLiteral("UPDATE %1 SET %2=%3 WHERE OrderNo=? AND SerialNo=? AND ColorNo=? AND SizeNo=?")
+                  .arg(t.cs, t.column, quantityAddedSql(t.column, QStringLiteral("?"))),
               Params{q, call.argText(0), call.argInt(1), call.argText(2), call.argText(3)});
 }
 
@@ -340,7 +348,8 @@ void updateJXOrderCS(Connection &conn, ProcedureCall &call)
 void updateManuFinish(Connection &conn, ProcedureCall &call)
 {
     const double q = call.argInt(3) == 0 ? call.argDouble(2) : -call.argDouble(2);
-    conn.exec(QStringLiteral("UPDATE SCManuOrderDetail SET TakeQuantity=COALESCE(TakeQuantity,0)+? WHERE OrderNo=? AND SerialNo=?"),
+    conn.exec(QStringLiteral("UPDATE SCManuOrderDetail SET TakeQuantity=%1 WHERE OrderNo=? AND SerialNo=?")
+                  .arg(quantityAddedSql(QStringLiteral("TakeQuantity"), QStringLiteral("?"))),
               Params{q, call.argText(0), call.argInt(1)});
 }
 
@@ -535,16 +544,17 @@ StockRefusal postShaped(Connection &conn, const StockPosting &p, const DocumentS
                                              "WHERE d.OrderNo=:no AND COALESCE(d.GoodsNo,'')<>''")
                                   .arg(p.lines, p.cs);
         upsert(QStringLiteral("INSERT INTO CKCurrStoreCS (StoreNo, GoodsNo, ColorNo, SizeNo, Quantity) %1%2 "
-                              "ON CONFLICT (GoodsNo, StoreNo, ColorNo, SizeNo) DO UPDATE "
-                              "SET Quantity=COALESCE(CKCurrStoreCS.Quantity,0)+excluded.Quantity%3")
-                   .arg(repeats ? QStringLiteral("SELECT :store, x.GoodsNo, x.ColorNo, x.SizeNo, %1*SUM(x.Quantity) FROM (SELECT d.GoodsNo, %2 AS ColorNo, "
+                              "ON CONFLICT (GoodsNo, StoreNo, ColorNo, SizeNo) DO UPDATE SET Quantity=%4%3")
+                   .arg(repeats ? QStringLiteral("SELECT :store, x.GoodsNo, x.ColorNo, x.SizeNo, %1 FROM (SELECT d.GoodsNo, %2 AS ColorNo, "
                                                  "%3 AS SizeNo, %4 AS Quantity %5) x GROUP BY x.GoodsNo, x.ColorNo, x.SizeNo HAVING %6")
-                                      .arg(sg, color, size, quantity, cells,
+                                      .arg(quantityOnGridSql(sg + QStringLiteral("*SUM(x.Quantity)")), color, size, quantity, cells,
                                            cellMoves(QStringLiteral("x.GoodsNo"), QStringLiteral("x.ColorNo"), QStringLiteral("x.SizeNo"),
                                                      QStringLiteral("SUM(x.Quantity)")))
-                                : QStringLiteral("SELECT :store, d.GoodsNo, %2, %3, %1*%4 %5 AND %6")
-                                      .arg(sg, color, size, quantity, cells, cellMoves(QStringLiteral("d.GoodsNo"), color, size, quantity)),
-                        locksRows ? QStringLiteral(" ORDER BY 2, 3, 4") : QString(), leftAsItIs),
+                                : QStringLiteral("SELECT :store, d.GoodsNo, %2, %3, %1 %4 AND %5")
+                                      .arg(quantityOnGridSql(sg + QLatin1Char('*') + quantity), color, size, cells,
+                                           cellMoves(QStringLiteral("d.GoodsNo"), color, size, quantity)),
+                        locksRows ? QStringLiteral(" ORDER BY 2, 3, 4") : QString(), leftAsItIs,
+                        quantityAddedSql(QStringLiteral("CKCurrStoreCS.Quantity"), QStringLiteral("excluded.Quantity"))),
                QStringLiteral("CKCurrStoreCS"), ns);
     }
 
@@ -567,10 +577,13 @@ StockRefusal postShaped(Connection &conn, const StockPosting &p, const DocumentS
     // stock value follows the quantity at the row's cost; a new row takes the goods' cost, and so
     // does a row whose goods' cost the posting changed.
     // A goods on one line only takes that line's quantity, without the lines sorted by goods.
+    // Stock is a sum of typed quantities: kept on the quantity grid, so 2 - 1.7 leaves 0.3.
+    const QString moved = quantityOnGridSql(sg + QStringLiteral("*y.Q"));
+    const QString stockSum = quantityAddedSql(QStringLiteral("CKCurrStore.Quantity"), QStringLiteral("excluded.Quantity"));
     const QString goodsTotals =
-        QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity, CostPrice, Amount) SELECT :store, y.GoodsNo, %1*y.Q, %6 FROM (%2) y "
-                       "%7WHERE %4%3 ON CONFLICT (GoodsNo, StoreNo) DO UPDATE SET Quantity=COALESCE(CKCurrStore.Quantity,0)+excluded.Quantity, %5%8")
-            .arg(sg,
+        QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity, CostPrice, Amount) SELECT :store, y.GoodsNo, %1, %6 FROM (%2) y "
+                       "%7WHERE %4%3 ON CONFLICT (GoodsNo, StoreNo) DO UPDATE SET Quantity=%9, %5%8")
+            .arg(moved,
                  repeats ? QStringLiteral("SELECT z.GoodsNo, SUM(z.Q) AS Q FROM (%1) z GROUP BY z.GoodsNo").arg(goodsQuantities(p.lines, p.cs))
                          : lineTotals(p.lines, p.cs),
                  locksRows ? QStringLiteral(" ORDER BY 2") : QString(),
@@ -580,10 +593,11 @@ StockRefusal postShaped(Connection &conn, const StockPosting &p, const DocumentS
                                                              "AND s.Amount=COALESCE(s.Quantity,0)*COALESCE(g.CostPrice,0)))")
                                             : QString()),
                        QStringLiteral("y.Q"), p.takesBack && !restateInCost),
-                 p.updateCost ? QStringLiteral("CostPrice=excluded.CostPrice, Amount=(COALESCE(CKCurrStore.Quantity,0)+excluded.Quantity)*excluded.CostPrice")
-                              : QStringLiteral("Amount=(COALESCE(CKCurrStore.Quantity,0)+excluded.Quantity)*COALESCE(CKCurrStore.CostPrice,0)"),
-                 shape.costAfter ? QStringLiteral("NULL, NULL") : QStringLiteral("COALESCE(g.CostPrice,0), %1*y.Q*COALESCE(g.CostPrice,0)").arg(sg),
-                 shape.costAfter ? QString() : QStringLiteral("LEFT JOIN JBGoods g ON g.GoodsNo=y.GoodsNo "), leftAsItIs);
+                 (p.updateCost ? QStringLiteral("CostPrice=excluded.CostPrice, Amount=%1*excluded.CostPrice")
+                               : QStringLiteral("Amount=%1*COALESCE(CKCurrStore.CostPrice,0)"))
+                     .arg(stockSum),
+                 shape.costAfter ? QStringLiteral("NULL, NULL") : QStringLiteral("COALESCE(g.CostPrice,0), %1*COALESCE(g.CostPrice,0)").arg(moved),
+                 shape.costAfter ? QString() : QStringLiteral("LEFT JOIN JBGoods g ON g.GoodsNo=y.GoodsNo "), leftAsItIs, stockSum);
     if (shape.costAfter) {
         const WriteCounts counts = countWrite(conn, goodsTotals, QStringLiteral("CKCurrStore"), QStringLiteral("Quantity"), kLeastZeroQuantity, ns,
                                                    QStringLiteral("CostPrice"));
@@ -716,16 +730,18 @@ void fulfil(Connection &conn, int jxFlag, const QString &lines, const QString &c
         // The lines lead, as in a stock posting. On the server the cells are read on their own
         // first: joined to the order's cells in one plan, a server without statistics of fresh
         // rows may pair them up the slow way round.
-        conn.exec(QStringLiteral("WITH x AS %5(%4) UPDATE %1 SET %2=COALESCE(%1.%2,0)+%3*x.Q FROM x "
+        conn.exec(QStringLiteral("WITH x AS %4(%3) UPDATE %1 SET %2=%5 FROM x "
                                  "WHERE %1.OrderNo=x.K AND %1.SerialNo=x.S AND %1.ColorNo=x.ColorNo AND %1.SizeNo=x.SizeNo")
-                      .arg(t.cs, t.column, sg, cells.arg(orderCol, serialCol, ident(cs), lines), conn.driver().materializedClause()),
+                      .arg(t.cs, t.column, cells.arg(orderCol, serialCol, ident(cs), lines), conn.driver().materializedClause(),
+                           quantityAddedSql(t.cs + QLatin1Char('.') + t.column, sg + QStringLiteral("*x.Q"))),
                   no);
     }
     const QString quantities = shared
         ? QStringLiteral("SELECT %1 AS K, %2 AS S, SUM(Quantity) AS Q FROM %3 WHERE OrderNo=:no AND COALESCE(%1,'')<>'' GROUP BY %1, %2")
         : QStringLiteral("SELECT %1 AS K, %2 AS S, Quantity AS Q FROM %3 WHERE OrderNo=:no AND COALESCE(%1,'')<>''");
-    conn.exec(QStringLiteral("UPDATE %1 SET %2=COALESCE(%1.%2,0)+%3*x.Q FROM (%4) x WHERE %1.OrderNo=x.K AND %1.SerialNo=x.S")
-                  .arg(t.lines, t.column, sg, quantities.arg(orderCol, serialCol, lines)),
+    conn.exec(QStringLiteral("UPDATE %1 SET %2=%3 FROM (%4) x WHERE %1.OrderNo=x.K AND %1.SerialNo=x.S")
+                  .arg(t.lines, t.column, quantityAddedSql(t.lines + QLatin1Char('.') + t.column, sg + QStringLiteral("*x.Q")),
+                       quantities.arg(orderCol, serialCol, lines)),
               no);
     updateFinishFlags(conn, t, QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=:no").arg(orderCol, lines), no);
 }
@@ -800,14 +816,21 @@ void addWholeOrderFulfilment(Connection &conn, int jxFlag, const QString &orderN
         return;
     const NamedParams no{{QStringLiteral("no"), orderNo}, {QStringLiteral("sg"), sign < 0 ? -1 : 1}};
     if (conn.tableExists(t.cs))
-        conn.exec(QStringLiteral("UPDATE %1 SET %2=COALESCE(%2,0)+:sg*COALESCE(Quantity,0) WHERE OrderNo=:no AND SerialNo IN "
+        conn.exec(QStringLiteral("UPDATE %1 SET %2=%4 WHERE OrderNo=:no AND SerialNo IN "
                                  "(SELECT SerialNo FROM %3 WHERE OrderNo=:no AND COALESCE(GoodsNo,'')<>'')")
-                      .arg(t.cs, t.column, t.lines),
+                      .arg(t.cs, t.column, t.lines, quantityAddedSql(t.column, QStringLiteral(":sg*COALESCE(Quantity,0)"))),
                   no);
-    conn.exec(QStringLiteral("UPDATE %1 SET %2=COALESCE(%2,0)+:sg*COALESCE(Quantity,0) WHERE OrderNo=:no AND COALESCE(GoodsNo,'')<>''")
-                  .arg(t.lines, t.column),
+    conn.exec(QStringLiteral("UPDATE %1 SET %2=%3 WHERE OrderNo=:no AND COALESCE(GoodsNo,'')<>''")
+                  .arg(t.lines, t.column, quantityAddedSql(t.column, QStringLiteral(":sg*COALESCE(Quantity,0)"))),
               no);
     updateFinishFlags(conn, t, QStringLiteral(":no"), no);
+}
+
+void updateOrderFinishFlags(Connection &conn, int jxFlag, const QString &orderFilter, const NamedParams &params)
+{
+    const OrderTarget t = orderTarget(jxFlag);
+    if (!t.lines.isEmpty() && conn.tableExists(t.header) && conn.tableExists(t.lines))
+        updateFinishFlags(conn, t, orderFilter, params);
 }
 
 void keepGoodsCost(Connection &conn, const QString &table, const QString &column, const NamedParams &params)

@@ -1,6 +1,7 @@
 #include "tavro/database/accountdb.h"
 
 #include "internal.h"
+#include "tavro/database/quantity.h"
 #include "tavro/platform/sqltext.h"
 
 #include <QFileInfo>
@@ -20,6 +21,10 @@ namespace tavro::db {
    @columns                     ends the SQL text
    # field | caption | width | flags
    UserNo | 用户登陆名 | 110 | R
+
+ In the SQL, {QuantityHalfPlace} stands for the bound below which a quantity is zero at the
+ quantity precision (ABS(a.Quantity) > {QuantityHalfPlace}: a stock held), so a shipped text
+ judges zero as the program does.
 
  Column lines: field name, caption, width in pixels, and optional flags: K key, R read-only,
  H hidden, F fixed, S summed in the footer. Blank lines and '#' lines are skipped. A module has
@@ -163,7 +168,7 @@ ModuleSql parseModuleFile(const QString &text, const QString &fileName)
         m.fields.append(f);
     }
     const int lastLine = int(lines.size());
-    m.sql = sqlLines.join(QLatin1Char('\n')).trimmed();
+    m.sql = sqlLines.join(QLatin1Char('\n')).trimmed().replace(QLatin1String("{QuantityHalfPlace}"), quantityHalfPlaceSql());
     if (m.sql.isEmpty())
         failModuleFile(fileName, lastLine, QStringLiteral("没有SQL语句"));
     if (m.sql.count(QLatin1String("%s")) > 1)

@@ -1,4 +1,5 @@
 #include "tavro/database/production.h"
+#include "tavro/database/quantity.h"
 #include "tavro/database/stock.h"
 
 #include "tavro/platform/dataset.h"
@@ -17,8 +18,20 @@ void returnRows(ProcedureCall &call, Dataset rows)
     call.rows = std::make_shared<Dataset>(std::move(rows));
 }
 
-// The open remainder of a sales-order line.
-const char *const kOpenSalesQty = "COALESCE(d.Quantity,0)-COALESCE(d.OutStoreQty,0)";
+// The open remainder of a line (ordered less done), on the quantity grid, and the test that
+// something is left at that grid: a line delivered to the grid is no need.
+QString openQuantity(const QString &ordered, const QString &done)
+{
+    return quantityOnGridSql(QStringLiteral("COALESCE(%1,0)-COALESCE(%2,0)").arg(ordered, done));
+}
+
+QString somethingOpen(const QString &ordered, const QString &done)
+{
+    return QStringLiteral("NOT (%1)").arg(quantityReachesSql(QStringLiteral("COALESCE(%1,0)").arg(done), QStringLiteral("COALESCE(%1,0)").arg(ordered)));
+}
+
+const QString kOpenSalesQty = openQuantity(QStringLiteral("d.Quantity"), QStringLiteral("d.OutStoreQty"));
+const QString kSalesOpen = somethingOpen(QStringLiteral("d.Quantity"), QStringLiteral("d.OutStoreQty"));
 
 // P_AutoCreatePlan (@BeginDate, @EndDate, @ORderNo, @GoodsCode): the lines of approved, unfinished,
 // not stopped sales orders not yet planned, of goods made by a bill of materials, delivered in
@@ -35,11 +48,11 @@ void autoCreatePlan(Connection &conn, ProcedureCall &call)
                                     "g.Model, g.BaseUnit, d.Quantity, %1 AS PQuantity, h.DeliveryDate AS FinishDate "
                                     "FROM XSOrderDetail d JOIN XSOrder h ON h.OrderNo=d.OrderNo JOIN JBGoods g ON g.GoodsNo=d.GoodsNo "
                                     "WHERE COALESCE(h.CheckFlag,0)=1 AND COALESCE(h.FinishFlag,0)=0 AND COALESCE(h.StopFlag,0)=0 "
-                                    "AND COALESCE(d.PlanFlag,0)=0 AND COALESCE(g.CombineFlag,0)=1 AND %1>0 "
+                                    "AND COALESCE(d.PlanFlag,0)=0 AND COALESCE(g.CombineFlag,0)=1 AND %2 "
                                     "AND DayDiff(h.DeliveryDate,:b)<=0 AND DayDiff(h.DeliveryDate,:e)>=0 "
                                     "AND d.OrderNo LIKE :no ESCAPE '\\' AND COALESCE(g.GoodsCode,'') LIKE :code ESCAPE '\\' "
                                     "ORDER BY h.DeliveryDate, d.OrderNo, d.SerialNo")
-                                    .arg(QLatin1String(kOpenSalesQty)),
+                                    .arg(kOpenSalesQty, kSalesOpen),
                                 p));
 }
 
@@ -63,16 +76,18 @@ void mrpCalSCPlan(Connection &conn, ProcedureCall &call)
                                     "SELECT GoodsNo, WorkDate, OrderName, OrderNo, InOutFlag, Quantity FROM ("
                                     "SELECT d.GoodsNo, h.DeliveryDate AS WorkDate, '销售订单' AS OrderName, d.OrderNo, 1 AS InOutFlag, SUM(%1) AS Quantity "
                                     "FROM XSOrderDetail d JOIN XSOrder h ON h.OrderNo=d.OrderNo WHERE %2 AND COALESCE(h.CheckFlag,0)=1 "
-                                    "AND COALESCE(h.FinishFlag,0)=0 AND COALESCE(h.StopFlag,0)=0 AND %1>0 "
+                                    "AND COALESCE(h.FinishFlag,0)=0 AND COALESCE(h.StopFlag,0)=0 AND %5 "
                                     "AND NOT EXISTS (SELECT 1 FROM SCMrpOrder_Temp t WHERE t.OrderNo=d.OrderNo) GROUP BY d.GoodsNo, h.DeliveryDate, d.OrderNo "
-                                    "UNION ALL SELECT m.GoodsNo, m.EndDate, '生产单', m.OrderNo, 0, COALESCE(m.Quantity,0)-COALESCE(m.InStoreQty,0) FROM SCManuOrder m "
-                                    "WHERE %3 AND COALESCE(m.CheckFlag,0)=1 AND COALESCE(m.InAllFlag,0)=0 "
-                                    "AND COALESCE(m.Quantity,0)-COALESCE(m.InStoreQty,0)>0 "
-                                    "UNION ALL SELECT p.GoodsNo, p.FinishDate, '主生产计划单', p.OrderNo, 0, COALESCE(p.Quantity,0)-COALESCE(p.ManuQuantity,0) FROM SCMPlan p "
-                                    "WHERE %4 AND COALESCE(p.CheckFlag,0)=1 AND COALESCE(p.StopFlag,0)=0 "
-                                    "AND COALESCE(p.Quantity,0)-COALESCE(p.ManuQuantity,0)>0) x "
+                                    "UNION ALL SELECT m.GoodsNo, m.EndDate, '生产单', m.OrderNo, 0, %6 FROM SCManuOrder m "
+                                    "WHERE %3 AND COALESCE(m.CheckFlag,0)=1 AND COALESCE(m.InAllFlag,0)=0 AND %7 "
+                                    "UNION ALL SELECT p.GoodsNo, p.FinishDate, '主生产计划单', p.OrderNo, 0, %8 FROM SCMPlan p "
+                                    "WHERE %4 AND COALESCE(p.CheckFlag,0)=1 AND COALESCE(p.StopFlag,0)=0 AND %9) x "
                                     "ORDER BY GoodsNo, WorkDate, InOutFlag, OrderNo")
-                                    .arg(QLatin1String(kOpenSalesQty), of.arg(QLatin1String("d")), of.arg(QLatin1String("m")), of.arg(QLatin1String("p"))),
+                                    .arg(kOpenSalesQty, of.arg(QLatin1String("d")), of.arg(QLatin1String("m")), of.arg(QLatin1String("p")), kSalesOpen,
+                                         openQuantity(QStringLiteral("m.Quantity"), QStringLiteral("m.InStoreQty")),
+                                         somethingOpen(QStringLiteral("m.Quantity"), QStringLiteral("m.InStoreQty")),
+                                         openQuantity(QStringLiteral("p.Quantity"), QStringLiteral("p.ManuQuantity")),
+                                         somethingOpen(QStringLiteral("p.Quantity"), QStringLiteral("p.ManuQuantity"))),
                                 params));
 }
 

@@ -1,6 +1,7 @@
 #include "tavro/database/accountdb.h"
 
 #include "internal.h"
+#include "tavro/database/stock.h"
 #include "tavro/platform/dataset.h"
 #include "tavro/platform/sqldriver.h"
 
@@ -33,7 +34,26 @@ QList<MigrationFile> migrationFiles()
     return out;
 }
 
+// Versions whose upgrade mends rows, and the step that does it.
+struct DataStep {
+    int version;
+    void (*run)(Connection &);
+};
+
+constexpr DataStep kDataSteps[] = {
+    {63, detail::mendDestroyedCosts},
+    {64, putQuantitiesOnGrid},
+};
+
 } // namespace
+
+void runDataStep(Connection &conn, int version)
+{
+    for (const DataStep &s : kDataSteps) {
+        if (s.version == version)
+            s.run(conn);
+    }
+}
 
 QList<Migration> shippedMigrations(const QString &engineName)
 {
@@ -81,13 +101,7 @@ QList<int> placeholderVersions(Connection &conn)
     return out;
 }
 
-void runDataStep(Connection &conn, int version)
-{
-    if (version == 63)
-        detail::mendDestroyedCosts(conn);
-}
-
-void applyMigrations(Connection &conn, const QList<Migration> &migrations, int toVersion, const std::function<void(int)> &afterEach)
+void applyMigrations(Connection &conn, const QList<Migration> &migrations, int toVersion)
 {
     const int latest = migrations.isEmpty() ? 0 : migrations.last().version;
     if (toVersion < 0)
@@ -105,13 +119,12 @@ void applyMigrations(Connection &conn, const QList<Migration> &migrations, int t
             continue;
         try {
             conn.execSchema(m.text);
+            runDataStep(conn, m.version);
             if (heldBack)
                 conn.exec(QStringLiteral("UPDATE XTUpgrade SET UpgradeDate=GetDate(), Description=? WHERE UpgradeID=?"), Params{m.name, m.version});
             else
                 conn.exec(QStringLiteral("INSERT INTO XTUpgrade (UpgradeID, CurrVersion, UpgradeDate, Description) VALUES (?, ?, GetDate(), ?)"),
                           Params{m.version, double(m.version), m.name});
-            if (afterEach)
-                afterEach(m.version);
         } catch (const DbError &e) {
             throw DbError(QStringLiteral("升级数据库到第%1版（%2）失败：%3").arg(m.version).arg(m.name, e.text()), e.kind(), e.detail());
         }
@@ -123,7 +136,7 @@ void migrate(Connection &conn, int toVersion)
 {
     // The versions and the metadata of the latest one arrive together or not at all.
     Transaction t(conn);
-    applyMigrations(conn, shippedMigrations(conn.driver().engineName()), toVersion, [&conn](int version) { runDataStep(conn, version); });
+    applyMigrations(conn, shippedMigrations(conn.driver().engineName()), toVersion);
     // Metadata files describe the latest schema; an older set gets them when it arrives there.
     if (schemaVersion(conn) == latestSchemaVersion())
         loadSystemMetadata(conn);

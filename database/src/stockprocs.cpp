@@ -1,4 +1,5 @@
 #include "tavro/database/stock.h"
+#include "tavro/database/quantity.h"
 
 #include "tavro/platform/dataset.h"
 #include "tavro/platform/procedures.h"
@@ -25,24 +26,28 @@ void updateCKLose(Connection &conn, ProcedureCall &call)
                         {QStringLiteral("no"), call.argText(1)},
                         {QStringLiteral("sg"), call.argInt(2) == 1 ? 1 : -1}};
     conn.exec(QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity, CostPrice, Amount, LoseQty) "
-                             "SELECT :store, GoodsNo, 0, %2, 0, :sg*SUM(COALESCE(Quantity,0)) FROM CKLoseDetail "
+                             "SELECT :store, GoodsNo, 0, %2, 0, %3 FROM CKLoseDetail "
                              "WHERE OrderNo=:no AND COALESCE(GoodsNo,'')<>'' GROUP BY GoodsNo%1 "
-                             "ON CONFLICT (GoodsNo, StoreNo) DO UPDATE SET LoseQty=COALESCE(CKCurrStore.LoseQty,0)+excluded.LoseQty")
-                  .arg(lockOrder(conn, QStringLiteral("2")), goodsCost(QStringLiteral("CKLoseDetail.GoodsNo"))),
+                             "ON CONFLICT (GoodsNo, StoreNo) DO UPDATE SET LoseQty=%4")
+                  .arg(lockOrder(conn, QStringLiteral("2")), goodsCost(QStringLiteral("CKLoseDetail.GoodsNo")),
+                       quantityOnGridSql(QStringLiteral(":sg*SUM(COALESCE(Quantity,0))")),
+                       quantityOnGridSql(QStringLiteral("COALESCE(CKCurrStore.LoseQty,0)+excluded.LoseQty"))),
               p);
 }
 
 // P_CreateNoCheckGoods (@OrderNo, @StoreNo): makes a method-one count a full count. Every goods
-// the store holds (total or any cell not zero) that the sheet lacks gets a line counted 0 (in its
+// the store holds (total or any cell not zero at the quantity precision) that the sheet lacks gets a line counted 0 (in its
 // base unit: "0" and the unit shown), with a row per stocked cell, so that posting the sheet
 // clears it.
 void createNoCheckGoods(Connection &conn, ProcedureCall &call)
 {
     const NamedParams p{{QStringLiteral("no"), call.argText(0)}, {QStringLiteral("store"), call.argText(1)}};
+    const QString cellHeld = QStringLiteral("NOT (%1)").arg(quantityIsZeroSql(QStringLiteral("COALESCE(c.Quantity,0)")));
     const QString missing = QStringLiteral(
-        "FROM CKCurrStore s WHERE s.StoreNo=:store AND (COALESCE(s.Quantity,0)<>0 OR EXISTS (SELECT 1 FROM CKCurrStoreCS c "
-        "WHERE c.StoreNo=s.StoreNo AND c.GoodsNo=s.GoodsNo AND COALESCE(c.Quantity,0)<>0)) "
-        "AND NOT EXISTS (SELECT 1 FROM CKCheckDetail d WHERE d.OrderNo=:no AND d.GoodsNo=s.GoodsNo)");
+        "FROM CKCurrStore s WHERE s.StoreNo=:store AND (NOT (%1) OR EXISTS (SELECT 1 FROM CKCurrStoreCS c "
+        "WHERE c.StoreNo=s.StoreNo AND c.GoodsNo=s.GoodsNo AND %2)) "
+        "AND NOT EXISTS (SELECT 1 FROM CKCheckDetail d WHERE d.OrderNo=:no AND d.GoodsNo=s.GoodsNo)")
+        .arg(quantityIsZeroSql(QStringLiteral("COALESCE(s.Quantity,0)")), cellHeld);
     const int first = conn.scalar(QStringLiteral("SELECT COALESCE(MAX(SerialNo),0) FROM CKCheckDetail WHERE OrderNo=:no"), p).toInt();
     NamedParams q = p;
     q.insert(QStringLiteral("first"), first);
@@ -56,7 +61,8 @@ void createNoCheckGoods(Connection &conn, ProcedureCall &call)
     conn.exec(QStringLiteral("INSERT INTO CKCheckDetailCS (OrderNo, SerialNo, ColorNo, SizeNo, AccountQuantity, RealQuantity, Quantity) "
                              "SELECT :no, d.SerialNo, c.ColorNo, c.SizeNo, c.Quantity, 0, -c.Quantity FROM CKCheckDetail d "
                              "JOIN CKCurrStoreCS c ON c.StoreNo=:store AND c.GoodsNo=d.GoodsNo "
-                             "WHERE d.OrderNo=:no AND d.SerialNo>:first AND COALESCE(c.Quantity,0)<>0"),
+                             "WHERE d.OrderNo=:no AND d.SerialNo>:first AND %1")
+                  .arg(cellHeld),
               q);
     conn.exec(QStringLiteral("UPDATE CKCheck SET Amount=(SELECT COALESCE(SUM(COALESCE(CKAmount,0)),0) FROM CKCheckDetail WHERE OrderNo=:no) "
                              "WHERE OrderNo=:no"),
@@ -97,9 +103,10 @@ void checkAll(Connection &conn, ProcedureCall &call)
     // with their real sizes.
     conn.driver().refreshStatistics(conn, {QStringLiteral("CKWholeCheckDetail"), QStringLiteral("CKWholeCheckDetailCS"),
                                            QStringLiteral("CKSaveCheckDetail"), QStringLiteral("CKSaveCheckDetailCS")});
-    const QString counted = QStringLiteral("SELECT d.GoodsNo, SUM(COALESCE(d.Quantity,0)) AS Q FROM CKSaveCheckDetail d "
+    // Counted quantities and their differences are sums of typed figures: kept on the quantity grid.
+    const QString counted = QStringLiteral("SELECT d.GoodsNo, %2 AS Q FROM CKSaveCheckDetail d "
                                            "WHERE d.OrderNo IN (%1) AND COALESCE(d.GoodsNo,'')<>'' GROUP BY d.GoodsNo")
-                                .arg(in);
+                                .arg(in, quantityOnGridSql(QStringLiteral("SUM(COALESCE(d.Quantity,0))")));
     // Goods counted but not loaded: new lines after the last.
     p.insert(QStringLiteral("first"), conn.scalar(QStringLiteral("SELECT COALESCE(MAX(SerialNo),0) FROM CKWholeCheckDetail WHERE OrderNo=:no"), p).toInt());
     conn.exec(QStringLiteral("INSERT INTO CKWholeCheckDetail (OrderNo, SerialNo, GoodsNo, GoodsCode, GoodsName, BarCode, Model, BaseUnit, "
@@ -131,16 +138,17 @@ void checkAll(Connection &conn, ProcedureCall &call)
                              "FROM CKSaveCheckDetail d CROSS JOIN CKWholeCheckDetail w CROSS JOIN CKSaveCheckDetailCS c "
                              "WHERE d.OrderNo IN (%3) AND COALESCE(d.GoodsNo,'')<>'' AND w.OrderNo=:no AND w.GoodsNo=d.GoodsNo "
                              "AND c.OrderNo=d.OrderNo AND c.SerialNo=d.SerialNo%4")
-                  .arg(kCountedCells, repeats ? QStringLiteral("SUM(COALESCE(c.Quantity,0))") : QStringLiteral("COALESCE(c.Quantity,0)"), in,
+                  .arg(kCountedCells, repeats ? quantityOnGridSql(QStringLiteral("SUM(COALESCE(c.Quantity,0))")) : QStringLiteral("COALESCE(c.Quantity,0)"), in,
                        repeats ? QStringLiteral(" GROUP BY w.SerialNo, c.ColorNo, c.SizeNo") : QString()),
               p);
     // An entry line without cells counts its goods' generic cell, as a stock posting books it.
-    conn.exec(QStringLiteral("INSERT INTO %1 (SerialNo, ColorNo, SizeNo, Q) SELECT w.SerialNo, '001', '001', SUM(COALESCE(d.Quantity,0)) "
+    conn.exec(QStringLiteral("INSERT INTO %1 (SerialNo, ColorNo, SizeNo, Q) SELECT w.SerialNo, '001', '001', %3 "
                              "FROM CKSaveCheckDetail d JOIN CKWholeCheckDetail w ON w.OrderNo=:no AND w.GoodsNo=d.GoodsNo "
                              "WHERE d.OrderNo IN (%2) AND COALESCE(d.GoodsNo,'')<>'' AND NOT EXISTS (SELECT 1 FROM CKSaveCheckDetailCS c "
                              "WHERE c.OrderNo=d.OrderNo AND c.SerialNo=d.SerialNo) GROUP BY w.SerialNo "
-                             "ON CONFLICT (SerialNo, ColorNo, SizeNo) DO UPDATE SET Q=COALESCE(%1.Q,0)+excluded.Q")
-                  .arg(kCountedCells, in),
+                             "ON CONFLICT (SerialNo, ColorNo, SizeNo) DO UPDATE SET Q=%4")
+                  .arg(kCountedCells, in, quantityOnGridSql(QStringLiteral("SUM(COALESCE(d.Quantity,0))")),
+                       quantityOnGridSql(QStringLiteral("COALESCE(%1.Q,0)+excluded.Q").arg(kCountedCells))),
               p);
     // Cells counted but not loaded, on lines kept by colour and size (or without book stock).
     conn.exec(QStringLiteral("INSERT INTO CKWholeCheckDetailCS (OrderNo, SerialNo, ColorNo, SizeNo, AccountQuantity, RealQuantity, Quantity) "
@@ -154,22 +162,22 @@ void checkAll(Connection &conn, ProcedureCall &call)
     // The counted quantities: the sums over the entries, 0 where nothing was counted (the whole
     // book is then the difference), with their differences and amounts; one statement each.
     conn.exec(QStringLiteral("UPDATE CKWholeCheckDetail SET RealQuantity=y.Q, Quantity=y.D, CKAmount=COALESCE(CKWholeCheckDetail.CKPrice,0)*y.D "
-                             "FROM (SELECT w.SerialNo, COALESCE(x.Q,0) AS Q, COALESCE(x.Q,0)-COALESCE(w.AccountQuantity,0) AS D "
+                             "FROM (SELECT w.SerialNo, COALESCE(x.Q,0) AS Q, %2 AS D "
                              "FROM CKWholeCheckDetail w LEFT JOIN (%1) x ON x.GoodsNo=w.GoodsNo WHERE w.OrderNo=:no) y "
                              "WHERE CKWholeCheckDetail.OrderNo=:no AND CKWholeCheckDetail.SerialNo=y.SerialNo "
                              "AND (CKWholeCheckDetail.RealQuantity IS NULL OR CKWholeCheckDetail.RealQuantity<>y.Q "
                              "OR CKWholeCheckDetail.Quantity IS NULL OR CKWholeCheckDetail.Quantity<>y.D OR CKWholeCheckDetail.CKAmount IS NULL "
                              "OR CKWholeCheckDetail.CKAmount<>COALESCE(CKWholeCheckDetail.CKPrice,0)*y.D)")
-                  .arg(counted),
+                  .arg(counted, quantityOnGridSql(QStringLiteral("COALESCE(x.Q,0)-COALESCE(w.AccountQuantity,0)"))),
               p);
     // The cells whose count changed: a summary run again finds none and writes nothing.
     const QString changedCells = QStringLiteral(
-        "SELECT e.SerialNo, e.ColorNo, e.SizeNo, COALESCE(x.Q,0) AS Q FROM CKWholeCheckDetailCS e LEFT JOIN %1 x ON x.SerialNo=e.SerialNo "
-        "AND x.ColorNo=e.ColorNo AND x.SizeNo=e.SizeNo WHERE e.OrderNo=:no AND (e.RealQuantity IS NULL OR e.RealQuantity<>COALESCE(x.Q,0) "
-        "OR e.Quantity IS NULL OR e.Quantity<>COALESCE(x.Q,0)-COALESCE(e.AccountQuantity,0))")
-                                     .arg(kCountedCells);
+        "SELECT y.* FROM (SELECT e.SerialNo, e.ColorNo, e.SizeNo, COALESCE(x.Q,0) AS Q, %2 AS D, e.RealQuantity AS R, e.Quantity AS E "
+        "FROM CKWholeCheckDetailCS e LEFT JOIN %1 x ON x.SerialNo=e.SerialNo AND x.ColorNo=e.ColorNo AND x.SizeNo=e.SizeNo WHERE e.OrderNo=:no) y "
+        "WHERE y.R IS NULL OR y.R<>y.Q OR y.E IS NULL OR y.E<>y.D")
+                                     .arg(kCountedCells, quantityOnGridSql(QStringLiteral("COALESCE(x.Q,0)-COALESCE(e.AccountQuantity,0)")));
     if (conn.scalar(QStringLiteral("SELECT CASE WHEN EXISTS (%1) THEN 1 ELSE 0 END").arg(changedCells), p).toInt() == 1)
-        conn.exec(QStringLiteral("UPDATE CKWholeCheckDetailCS SET RealQuantity=y.Q, Quantity=y.Q-COALESCE(CKWholeCheckDetailCS.AccountQuantity,0) "
+        conn.exec(QStringLiteral("UPDATE CKWholeCheckDetailCS SET RealQuantity=y.Q, Quantity=y.D "
                                  "FROM (%1) y WHERE CKWholeCheckDetailCS.OrderNo=:no AND CKWholeCheckDetailCS.SerialNo=y.SerialNo "
                                  "AND CKWholeCheckDetailCS.ColorNo=y.ColorNo AND CKWholeCheckDetailCS.SizeNo=y.SizeNo")
                       .arg(changedCells),

@@ -244,6 +244,64 @@ TEST(SharedRightsOnPostgreSQL, SetConfigIsGivenBackOrTheAdministratorIsShownHow)
     EXPECT_EQ(db::restoreAccount(c, file, QStringLiteral("shop3")), QString());
 }
 
+// A set an earlier build kept with binary sums of typed decimals, brought up to date: every stored
+// sum of quantities lands on the quantity grid (a stock row's value following), the approved
+// orders and returns fulfilled to the grid are closed, one still open stays open and one closed by
+// hand stays closed; the stock cells report takes the text that judges zero at the grid. A
+// second run changes nothing.
+TEST_P(SchemaTest, TheUpgradeMendsQuantitiesLeftOffTheGrid)
+{
+    db::migrate(*conn, 63);
+    const QString zpcs = [] {
+        for (const db::ModuleSql &m : db::shippedModules())
+            if (m.dataNo == QLatin1String("SQLQryCKCurrStoreZPCS"))
+                return m.sql;
+        return QString();
+    }();
+    ASSERT_TRUE(zpcs.contains(QLatin1String("ABS(a.Quantity) > 0.00005")));
+    QString earlier = zpcs;
+    earlier.replace(QLatin1String("ABS(a.Quantity) > 0.00005"), QLatin1String("a.Quantity <> 0"));
+    conn->exec(QStringLiteral("INSERT INTO XTSqlData (DataNo, DataType, Name, DataSql, ClientUseFlag) VALUES ('SQLQryCKCurrStoreZPCS', '报表', "
+                              "'库存数量明细表(颜色尺码竖排)', ?, 1)"),
+               Params{earlier});
+    conn->execBatch(QStringLiteral(
+        "INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity, CostPrice, Amount, LoseQty) VALUES ('S1', 'G1', 0.30000000000000004, 20, 6.000000000000001, 0);"
+        "INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity, CostPrice, Amount) VALUES ('S1', 'G2', -2.7755575615628914e-17, 5, 0);"
+        "INSERT INTO CKCurrStoreCS (StoreNo, GoodsNo, ColorNo, SizeNo, Quantity) VALUES ('S1', 'G1', '001', '001', 0.30000000000000004);"
+        "INSERT INTO CKCurrStoreCS (StoreNo, GoodsNo, ColorNo, SizeNo, Quantity) VALUES ('S1', 'G2', '001', '001', -2.7755575615628914e-17);"
+        "INSERT INTO JHOrder (OrderNo, CheckFlag, FinishFlag) VALUES ('J1', 1, 0);"
+        "INSERT INTO JHOrderDetail (OrderNo, SerialNo, GoodsNo, Quantity, InStoreQty) VALUES ('J1', 1, 'G1', 0.9, 0.8999999999999999);"
+        "INSERT INTO JHOrderDetailCS (OrderNo, SerialNo, ColorNo, SizeNo, Quantity, InStoreQty) VALUES ('J1', 1, '001', '001', 0.9, 0.8999999999999999);"
+        "INSERT INTO XSOrder (OrderNo, CheckFlag, FinishFlag) VALUES ('X1', 1, 0);"
+        "INSERT INTO XSOrderDetail (OrderNo, SerialNo, GoodsNo, Quantity, OutStoreQty) VALUES ('X1', 1, 'G1', 0.9, 0.30000000000000004);"
+        "INSERT INTO XSOrder (OrderNo, CheckFlag, FinishFlag) VALUES ('X2', 1, 1);"
+        "INSERT INTO XSOrderDetail (OrderNo, SerialNo, GoodsNo, Quantity, OutStoreQty) VALUES ('X2', 1, 'G1', 2, 1);"
+        "INSERT INTO XSReOrder (OrderNo, CheckFlag, FinishFlag) VALUES ('R1', 1, 0);"
+        "INSERT INTO XSReOrderDetail (OrderNo, SerialNo, GoodsNo, Quantity, InStoreQty) VALUES ('R1', 1, 'G1', 14.47, 14.469999999999999);"
+        "INSERT INTO SCMPlan (OrderNo, Quantity, ManuQuantity) VALUES ('P1', 1, 0.30000000000000004)"));
+    db::migrate(*conn);
+    const auto value = [&](const char *sql) { return conn->scalar(QString::fromUtf8(sql)); };
+    EXPECT_EQ(value("SELECT Quantity FROM CKCurrStore WHERE GoodsNo='G1'").toDouble(), 0.3);
+    EXPECT_EQ(value("SELECT Amount FROM CKCurrStore WHERE GoodsNo='G1'").toDouble(), 0.3 * 20);
+    EXPECT_EQ(value("SELECT Quantity FROM CKCurrStore WHERE GoodsNo='G2'").toDouble(), 0);
+    EXPECT_EQ(value("SELECT Quantity FROM CKCurrStoreCS WHERE GoodsNo='G1'").toDouble(), 0.3);
+    EXPECT_EQ(value("SELECT Quantity FROM CKCurrStoreCS WHERE GoodsNo='G2'").toDouble(), 0);
+    EXPECT_EQ(value("SELECT InStoreQty FROM JHOrderDetail WHERE OrderNo='J1'").toDouble(), 0.9);
+    EXPECT_EQ(value("SELECT InStoreQty FROM JHOrderDetailCS WHERE OrderNo='J1'").toDouble(), 0.9);
+    EXPECT_EQ(value("SELECT OutStoreQty FROM XSOrderDetail WHERE OrderNo='X1'").toDouble(), 0.3);
+    EXPECT_EQ(value("SELECT InStoreQty FROM XSReOrderDetail WHERE OrderNo='R1'").toDouble(), 14.47);
+    EXPECT_EQ(value("SELECT ManuQuantity FROM SCMPlan WHERE OrderNo='P1'").toDouble(), 0.3);
+    EXPECT_EQ(value("SELECT FinishFlag FROM JHOrder WHERE OrderNo='J1'").toInt(), 1);
+    EXPECT_EQ(value("SELECT FinishFlag FROM XSReOrder WHERE OrderNo='R1'").toInt(), 1);
+    EXPECT_EQ(value("SELECT FinishFlag FROM XSOrder WHERE OrderNo='X1'").toInt(), 0);
+    EXPECT_EQ(value("SELECT FinishFlag FROM XSOrder WHERE OrderNo='X2'").toInt(), 1);
+    EXPECT_EQ(value("SELECT DataSql FROM XTSqlData WHERE DataNo='SQLQryCKCurrStoreZPCS'").toString(), zpcs);
+
+    conn->exec(QStringLiteral("UPDATE CKCurrStore SET Quantity=0.30000000000000004 WHERE GoodsNo='G1'"));
+    db::migrate(*conn);
+    EXPECT_EQ(value("SELECT Quantity FROM CKCurrStore WHERE GoodsNo='G1'").toDouble(), 0.30000000000000004) << "the step runs once";
+}
+
 TEST_P(SchemaTest, CreatesAccountSetWithSystemRows)
 {
     const QString name = createAccount();

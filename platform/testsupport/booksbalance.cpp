@@ -1,5 +1,6 @@
 #include "tavro/test/booksbalance.h"
 
+#include "tavro/database/quantity.h"
 #include "tavro/platform/dataset.h"
 
 #include <QSet>
@@ -124,6 +125,69 @@ struct PartnerSide {
     QString expense, raising, lowering;  // JHExpense, '对方垫付', '我方垫付'
     int accountSign;                  // money leaves (-1) or enters (+1) with a payment
 };
+
+// Every stored sum of quantities lies on the quantity grid: a hair (0.30000000000000004 for 0.3)
+// is what binary sums of typed decimals leave where a write forgot the grid.
+void addQuantitiesOnGrid(QList<Invariant> &out)
+{
+    const struct {
+        const char *table, *column, *key;
+    } sums[] = {
+        {"CKCurrStore", "Quantity", "GoodsNo || ' in ' || StoreNo"},
+        {"CKCurrStore", "LoseQty", "GoodsNo || ' in ' || StoreNo"},
+        {"CKCurrStoreCS", "Quantity", "GoodsNo || ' in ' || StoreNo || ' cell ' || ColorNo || '/' || SizeNo"},
+        {"JHOrderDetail", "InStoreQty", "OrderNo || ' line ' || CAST(SerialNo AS VARCHAR(10))"},
+        {"JHOrderDetail", "ReturnQty", "OrderNo || ' line ' || CAST(SerialNo AS VARCHAR(10))"},
+        {"JHOrderDetailCS", "InStoreQty", "OrderNo || ' line ' || CAST(SerialNo AS VARCHAR(10)) || ' cell ' || ColorNo || '/' || SizeNo"},
+        {"JHReOrderDetail", "InStoreQty", "OrderNo || ' line ' || CAST(SerialNo AS VARCHAR(10))"},
+        {"JHReOrderDetailCS", "InStoreQty", "OrderNo || ' line ' || CAST(SerialNo AS VARCHAR(10)) || ' cell ' || ColorNo || '/' || SizeNo"},
+        {"XSOrderDetail", "OutStoreQty", "OrderNo || ' line ' || CAST(SerialNo AS VARCHAR(10))"},
+        {"XSOrderDetail", "ReturnQty", "OrderNo || ' line ' || CAST(SerialNo AS VARCHAR(10))"},
+        {"XSOrderDetailCS", "OutStoreQty", "OrderNo || ' line ' || CAST(SerialNo AS VARCHAR(10)) || ' cell ' || ColorNo || '/' || SizeNo"},
+        {"XSReOrderDetail", "InStoreQty", "OrderNo || ' line ' || CAST(SerialNo AS VARCHAR(10))"},
+        {"XSReOrderDetailCS", "InStoreQty", "OrderNo || ' line ' || CAST(SerialNo AS VARCHAR(10)) || ' cell ' || ColorNo || '/' || SizeNo"},
+        {"SCManuOrder", "InStoreQty", "OrderNo"},
+        {"SCManuOrderDetail", "TakeQuantity", "OrderNo || ' line ' || CAST(SerialNo AS VARCHAR(10))"},
+        {"SCMPlan", "ManuQuantity", "OrderNo"},
+    };
+    for (const auto &s : sums) {
+        const QString table = QLatin1String(s.table), column = QLatin1String(s.column);
+        const QString grid = db::quantityOnGridSql(column);
+        out << Invariant{QStringLiteral("stored quantity is off the quantity grid"),
+                         {table},
+                         column,
+                         QStringLiteral("on the grid"),
+                         QStringLiteral("SELECT '%1 ' || %2 AS K, %3 AS A, %4 AS E FROM %1 WHERE %3 IS NOT NULL AND %3<>%4 ORDER BY 1")
+                             .arg(table, QLatin1String(s.key), column, grid)};
+    }
+}
+
+// An approved order or return fulfilled to the quantity grid on every line is closed (FinishFlag):
+// the picker offers it no more.
+void addOrdersDoneClosed(QList<Invariant> &out)
+{
+    const struct {
+        const char *header, *lines, *column;
+    } orders[] = {
+        {"JHOrder", "JHOrderDetail", "InStoreQty"},
+        {"JHReOrder", "JHReOrderDetail", "InStoreQty"},
+        {"XSOrder", "XSOrderDetail", "OutStoreQty"},
+        {"XSReOrder", "XSReOrderDetail", "InStoreQty"},
+    };
+    for (const auto &o : orders) {
+        const QString header = QLatin1String(o.header), lines = QLatin1String(o.lines), column = QLatin1String(o.column);
+        const QString open = QStringLiteral("NOT (%1)").arg(db::quantityReachesSql(QStringLiteral("ABS(COALESCE(l.%1,0))").arg(column),
+                                                                                  QStringLiteral("ABS(COALESCE(l.Quantity,0))")));
+        out << Invariant{QStringLiteral("order fulfilled to the quantity grid is left open"),
+                         {header, lines},
+                         QStringLiteral("FinishFlag"),
+                         QStringLiteral("1"),
+                         QStringLiteral("SELECT '%1 ' || h.OrderNo AS K, COALESCE(h.FinishFlag,0) AS A, 1 AS E FROM %1 h WHERE h.CheckFlag=1 "
+                                        "AND COALESCE(h.FinishFlag,0)=0 AND EXISTS (SELECT 1 FROM %2 l WHERE l.OrderNo=h.OrderNo "
+                                        "AND COALESCE(l.%3,0)<>0) AND NOT EXISTS (SELECT 1 FROM %2 l WHERE l.OrderNo=h.OrderNo AND %4) ORDER BY 1")
+                             .arg(header, lines, column, open)};
+    }
+}
 
 // The prepayment an approved payment of type 1 carried from the advance: the order prepayment of
 // the warehouse document it is the own settlement of (that document names it, it names that
@@ -669,6 +733,8 @@ QList<Invariant> invariants()
     addTillTakings(out);
     addProduction(out);
     addGoodsCosts(out);
+    addQuantitiesOnGrid(out);
+    addOrdersDoneClosed(out);
     return out;
 }
 

@@ -668,7 +668,7 @@ TEST_F(RootFormKeysTest, ActionsFirstEndTheOpenCellEdit)
     }
 
     // Refused: the message, and neither the action nor the close happens.
-    grid->model()->setValueCheck([](const GridColumn &, double v) { return v > 100 ? QStringLiteral("不能超过100！") : QString(); });
+    grid->model()->setValueCheck([](const GridColumn &, double v, const QString &) { return v > 100 ? QStringLiteral("不能超过100！") : QString(); });
     const QString before = lines.value(0, 0).toString();
     for (const auto &a : actions) {
         SCOPED_TRACE(a.what);

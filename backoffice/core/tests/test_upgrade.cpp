@@ -261,6 +261,12 @@ protected:
         return c;
     }
     void writePackage(const QList<db::UpgradeScript> &scripts) { db::makeUpgradePackage(*conn, UpgradePackagePath(), scripts); }
+    // The shipped version n versions before the latest: numbers may be skipped.
+    int versionBefore(int n) const
+    {
+        const QList<db::Migration> shipped = db::shippedMigrations(conn->driver().engineName());
+        return shipped.at(shipped.size() - 1 - n).version;
+    }
 
     // Registers a new account set the way the creation dialog does; broken makes its operator
     // table refuse the old set's rows.
@@ -337,7 +343,7 @@ TEST_P(UpgradeTest, MinorUpgradeRunsTheNewerVersionsInOrderThenTakesThePackagesS
 {
     if (latest < 3)
         GTEST_SKIP() << "needs three schema versions";
-    Connection &account = accountAt(latest - 2);
+    Connection &account = accountAt(versionBefore(2));
     account.exec(QStringLiteral("INSERT INTO XTSqlData (DataNo, DataType, Name, DataSql) VALUES ('SQLDE1', '自定义报表', '我的报表', 'select 1'), "
                                 "('SQLOld', '基本资料', '旧模块', 'select 2')"));
     account.exec(QStringLiteral("INSERT INTO XTSqlField (DataNo, SerialNo, SqFieldName, SqCFieldName) VALUES ('SQLDE1', 1, 'a', '甲'), ('SQLOld', 1, 'b', '乙')"));
@@ -362,7 +368,7 @@ TEST_P(UpgradeTest, MinorUpgradeRunsTheNewerVersionsInOrderThenTakesThePackagesS
                                                "AND c.relname<>'tavro_reader_key'"))
                         .toBool());
     EXPECT_EQ(column(account, QStringLiteral("SELECT Step FROM UpgradeProbe ORDER BY Seq")),
-              (QStringList{QString::number(latest - 1), QString::number(latest)}));
+              (QStringList{QString::number(versionBefore(1)), QString::number(latest)}));
     const QStringList tables = account.tableNames();
     for (const QString &t : conn->tableNames())
         EXPECT_TRUE(tables.contains(t, Qt::CaseInsensitive)) << t.toStdString();
@@ -534,7 +540,7 @@ TEST_P(UpgradeTest, AFailingVersionUndoesEveryVersionAndTheSystemData)
         SCOPED_TRACE(c.label);
         messages.clear();
         progress.clear();
-        Connection &account = accountAt(latest - 2);
+        Connection &account = accountAt(versionBefore(2));
         account.exec(QStringLiteral("INSERT INTO XTSqlData (DataNo, DataType, Name) VALUES ('SQLOld', '基本资料', '旧模块')"));
         const QStringList tablesBefore = account.tableNames();
         const QStringList upgradesBefore = column(account, QStringLiteral("SELECT UpgradeID FROM XTUpgrade ORDER BY UpgradeID"));
@@ -558,6 +564,27 @@ TEST_P(UpgradeTest, AFailingVersionUndoesEveryVersionAndTheSystemData)
     }
 }
 
+// A set an earlier build kept with binary sums of typed decimals, upgraded through the package:
+// its stock and fulfilled quantities land on the quantity grid and the order fulfilled to the grid
+// is closed.
+TEST_P(UpgradeTest, TheUpgradeMendsQuantitiesAnEarlierBuildLeftOffTheGrid)
+{
+    Connection &account = accountAt(63);
+    account.execBatch(QStringLiteral(
+        "INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity, CostPrice, Amount) VALUES ('S1', 'G1', 0.30000000000000004, 20, 6.000000000000001);"
+        "INSERT INTO CKCurrStoreCS (StoreNo, GoodsNo, ColorNo, SizeNo, Quantity) VALUES ('S1', 'G1', '001', '001', 0.30000000000000004);"
+        "INSERT INTO JHOrder (OrderNo, CheckFlag, FinishFlag) VALUES ('J1', 1, 0);"
+        "INSERT INTO JHOrderDetail (OrderNo, SerialNo, GoodsNo, Quantity, InStoreQty) VALUES ('J1', 1, 'G1', 0.9, 0.8999999999999999)"));
+    writePackage(db::shippedUpgradeScripts());
+    EXPECT_EQ(upgrade(), UpgradeCompleted);
+    EXPECT_EQ(messages.texts(), QStringList{kQuestion});
+    EXPECT_EQ(account.scalar(QStringLiteral("SELECT Quantity FROM CKCurrStore WHERE GoodsNo='G1'")).toDouble(), 0.3);
+    EXPECT_EQ(account.scalar(QStringLiteral("SELECT Amount FROM CKCurrStore WHERE GoodsNo='G1'")).toDouble(), 0.3 * 20);
+    EXPECT_EQ(account.scalar(QStringLiteral("SELECT Quantity FROM CKCurrStoreCS WHERE GoodsNo='G1'")).toDouble(), 0.3);
+    EXPECT_EQ(account.scalar(QStringLiteral("SELECT InStoreQty FROM JHOrderDetail WHERE OrderNo='J1'")).toDouble(), 0.9);
+    EXPECT_EQ(account.scalar(QStringLiteral("SELECT FinishFlag FROM JHOrder WHERE OrderNo='J1'")).toInt(), 1);
+}
+
 TEST_P(UpgradeTest, DecliningOrNotBeingAnAdministratorKeepsTheOldSchema)
 {
     const struct {
@@ -569,7 +596,7 @@ TEST_P(UpgradeTest, DecliningOrNotBeingAnAdministratorKeepsTheOldSchema)
         {QMessageBox::Yes, QStringLiteral("clerk"), {kQuestion, QStringLiteral("对不起，只有系统管理员才可以升级！")}},
         {QMessageBox::Yes, QStringLiteral("nobody"), {kQuestion, QStringLiteral("对不起，只有系统管理员才可以升级！")}},
     };
-    Connection &account = accountAt(latest - 1);
+    Connection &account = accountAt(versionBefore(1));
     writePackage(db::shippedUpgradeScripts());
     for (const auto &c : cases) {
         SCOPED_TRACE(c.user.toStdString());
@@ -578,14 +605,14 @@ TEST_P(UpgradeTest, DecliningOrNotBeingAnAdministratorKeepsTheOldSchema)
         Login().CurrentUserCode = c.user;
         EXPECT_EQ(upgrade(), UpgradeNotDone);
         EXPECT_EQ(messages.texts(), c.shown);
-        EXPECT_EQ(db::schemaVersion(account), latest - 1);
+        EXPECT_EQ(db::schemaVersion(account), versionBefore(1));
         EXPECT_TRUE(progress.isEmpty());
     }
 }
 
 TEST_P(UpgradeTest, ADamagedPackageIsRefusedBeforeAnythingOfItRuns)
 {
-    Connection &account = accountAt(latest - 1);
+    Connection &account = accountAt(versionBefore(1));
     writePackage(db::shippedUpgradeScripts());
     QByteArray bytes = fileBytes(UpgradePackagePath());
     // A byte inside the last version's script.
@@ -598,7 +625,7 @@ TEST_P(UpgradeTest, ADamagedPackageIsRefusedBeforeAnythingOfItRuns)
     EXPECT_EQ(e.text(), QStringLiteral("升级包%1已损坏或被改动，不能用于升级！").arg(UpgradePackagePath()));
     EXPECT_TRUE(messages.shown.isEmpty());
     EXPECT_TRUE(progress.isEmpty());
-    EXPECT_EQ(db::schemaVersion(account), latest - 1);
+    EXPECT_EQ(db::schemaVersion(account), versionBefore(1));
 }
 
 TEST_P(UpgradeTest, AnAccountSetWithoutAReadableVersionIsAnError)

@@ -392,7 +392,7 @@ TEST_P(ReportWindows, DetailRowsOpenTheirOrder)
 
 // A row of the sales orders' colour x size completion opens its sales order; the stock cells open
 // empty, then show each cell at the stock row's cost, masked without the cost right, with the
-// value summed in the footer.
+// value summed in the footer; a cell zero at the quantity precision is no row.
 TEST_P(ReportWindows, ColourSizeCompletionOpensItsOrderAndStockCellsOpenEmptyAtCost)
 {
     db().exec(QStringLiteral("INSERT INTO XTOPRight (UserNo, ModuleId, RightTypeNo) SELECT '01', ModuleId, '01' FROM XTModule WHERE ModuleNo IN "
@@ -408,6 +408,8 @@ TEST_P(ReportWindows, ColourSizeCompletionOpensItsOrderAndStockCellsOpenEmptyAtC
     exec("INSERT INTO XSOrderDetailCS (OrderNo, SerialNo, ColorNo, SizeNo, Quantity, OutStoreQty) VALUES ('XD0001', 1, 'C1', 'Z1', 3, 1)");
     exec("INSERT INTO CKCurrStore (GoodsNo, StoreNo, Quantity, CostPrice, Amount) VALUES ('G1', 'K1', 3, 20, 60)");
     exec("INSERT INTO CKCurrStoreCS (GoodsNo, StoreNo, ColorNo, SizeNo, Quantity) VALUES ('G1', 'K1', 'C1', 'Z1', 3)");
+    // a cell an earlier build left a hair below zero holds nothing: no row of 0
+    exec("INSERT INTO CKCurrStoreCS (GoodsNo, StoreNo, ColorNo, SizeNo, Quantity) VALUES ('G1', 'K1', 'C1', 'Z2', -2.7755575615628914e-17)");
 
     TfrmRootReport *r = openReport("N81", "frmQryXSOrderFinishCS");
     ASSERT_NE(r, nullptr);

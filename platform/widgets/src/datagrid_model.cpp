@@ -448,7 +448,8 @@ bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int 
         return false;
     }
     if (m_valueCheck && isNumericType(v.typeId()) && index.column() < m_columns.size()) {
-        const QString refused = m_valueCheck(m_columns.at(index.column()), v.toDouble());
+        const QString typed = value.typeId() == QMetaType::QString ? value.toString().trimmed() : QString::number(v.toDouble(), 'g', 15);
+        const QString refused = m_valueCheck(m_columns.at(index.column()), v.toDouble(), typed);
         if (!refused.isEmpty()) {
             ShowHintBox(refused);
             return false;

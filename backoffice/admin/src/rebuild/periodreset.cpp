@@ -214,9 +214,9 @@ void RebuildStockFromOpening(Connection &conn)
     conn.exec(QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity) SELECT x.StoreNo, x.GoodsNo, 0 FROM (%1) x "
                              "WHERE NOT EXISTS (SELECT 1 FROM CKCurrStore c WHERE c.StoreNo=x.StoreNo AND c.GoodsNo=x.GoodsNo)")
                   .arg(lines));
-    conn.exec(QStringLiteral("UPDATE CKCurrStore SET Quantity=COALESCE(CKCurrStore.Quantity,0)+x.Q FROM (%1) x "
+    conn.exec(QStringLiteral("UPDATE CKCurrStore SET Quantity=%2 FROM (%1) x "
                              "WHERE CKCurrStore.StoreNo=x.StoreNo AND CKCurrStore.GoodsNo=x.GoodsNo")
-                  .arg(lines));
+                  .arg(lines, db::quantityAddedSql(QStringLiteral("CKCurrStore.Quantity"), QStringLiteral("x.Q"))));
     const QString cells = QStringLiteral("SELECT c.StoreNo, b.GoodsNo, a.ColorNo, a.SizeNo, SUM(COALESCE(a.Quantity,0)) AS Q "
                                          "FROM CKInitStoreDetailCS a JOIN CKInitStoreDetail b ON a.OrderNo=b.OrderNo AND a.SerialNo=b.SerialNo "
                                          "JOIN CKInitStore c ON a.OrderNo=c.OrderNo WHERE COALESCE(c.CheckFlag,0)=1 "
@@ -225,10 +225,10 @@ void RebuildStockFromOpening(Connection &conn)
                              "x.SizeNo, 0 FROM (%1) x WHERE NOT EXISTS (SELECT 1 FROM CKCurrStoreCS c WHERE c.StoreNo=x.StoreNo "
                              "AND c.GoodsNo=x.GoodsNo AND c.ColorNo=x.ColorNo AND c.SizeNo=x.SizeNo)")
                   .arg(cells));
-    conn.exec(QStringLiteral("UPDATE CKCurrStoreCS SET Quantity=COALESCE(CKCurrStoreCS.Quantity,0)+x.Q FROM (%1) x "
+    conn.exec(QStringLiteral("UPDATE CKCurrStoreCS SET Quantity=%2 FROM (%1) x "
                              "WHERE CKCurrStoreCS.StoreNo=x.StoreNo AND CKCurrStoreCS.GoodsNo=x.GoodsNo AND CKCurrStoreCS.ColorNo=x.ColorNo "
                              "AND CKCurrStoreCS.SizeNo=x.SizeNo")
-                  .arg(cells));
+                  .arg(cells, db::quantityAddedSql(QStringLiteral("CKCurrStoreCS.Quantity"), QStringLiteral("x.Q"))));
     // Taking the opening lines in one after the other into empty stock gives each goods the
     // quantity-weighted price of its lines; lines whose sum is no quantity above zero at the
     // quantity precision (a binary hair of nothing) are no divisor.
@@ -325,18 +325,22 @@ void CarryForwardAccount(Connection &conn, const QString &currentDb, const Carry
             conn.exec(QStringLiteral("INSERT INTO CKInitStore (OrderNo, OrderDate, StoreNo, Operator, CheckFlag, CheckMan, CheckDate) "
                                      "VALUES (?, ?, ?, ?, 1, ?, GetDate())"),
                       Params{no, today, store, operatorName, operatorName});
-            // The store's goods with at least one cell in stock, one line each, in goods order.
+            // The store's goods with at least one cell in stock (not zero at the quantity precision),
+            // one line each, in goods order.
+            const QString cellHeld = QStringLiteral("NOT (%1)").arg(db::quantityIsZeroSql(QStringLiteral("COALESCE(c.Quantity,0)")));
             const NamedParams p{{QStringLiteral("no"), no}, {QStringLiteral("store"), store}};
             conn.exec(QStringLiteral("INSERT INTO CKInitStoreDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKPrice, CKAmount, UnitRate) "
                                      "SELECT :no, ROW_NUMBER() OVER (ORDER BY s.GoodsNo), s.GoodsNo, COALESCE(s.Quantity,0), "
                                      "COALESCE(s.CostPrice,0), COALESCE(s.Quantity,0)*COALESCE(s.CostPrice,0), 1 FROM CKCurrStore s "
                                      "WHERE s.StoreNo=:store AND EXISTS (SELECT 1 FROM CKCurrStoreCS c WHERE c.StoreNo=s.StoreNo "
-                                     "AND c.GoodsNo=s.GoodsNo AND COALESCE(c.Quantity,0)<>0)"),
+                                     "AND c.GoodsNo=s.GoodsNo AND %1)")
+                          .arg(cellHeld),
                       p);
             conn.exec(QStringLiteral("INSERT INTO CKInitStoreDetailCS (OrderNo, SerialNo, ColorNo, SizeNo, Quantity) "
                                      "SELECT :no, d.SerialNo, c.ColorNo, c.SizeNo, c.Quantity FROM CKCurrStoreCS c "
                                      "JOIN CKInitStoreDetail d ON d.OrderNo=:no AND d.GoodsNo=c.GoodsNo "
-                                     "WHERE c.StoreNo=:store AND COALESCE(c.Quantity,0)<>0"),
+                                     "WHERE c.StoreNo=:store AND %1")
+                          .arg(cellHeld),
                       p);
             conn.exec(QStringLiteral("UPDATE CKInitStore SET CKAmount=(SELECT COALESCE(SUM(CKAmount),0) FROM CKInitStoreDetail WHERE OrderNo=:no) "
                                      "WHERE OrderNo=:no"),

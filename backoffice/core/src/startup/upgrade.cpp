@@ -194,7 +194,7 @@ void discardNewAccount(Connection &conn, const CreatedAccount &created)
 
 // Major upgrade: the user creates a new account set, which receives the open set's data. The
 // open set stays as it is; the user logs in to the new one at the next start.
-int majorUpgrade(Connection &conn, ProgressWindow &progress, const CreateAccountFn &createAccount)
+int majorUpgrade(Connection &conn, double current, ProgressWindow &progress, const CreateAccountFn &createAccount)
 {
     ShowHintBox(QStringLiteral("系统为了数据的安全性，要求重建一帐套，并把现帐套数据复制到新帐套中.") + kLineBreak + QStringLiteral(" 升级后请使用新帐套！"));
     const CreatedAccount created = createAccount ? createAccount() : CreatedAccount{};
@@ -209,6 +209,9 @@ int majorUpgrade(Connection &conn, ProgressWindow &progress, const CreateAccount
         fresh.open(p);
         progress.show(QStringLiteral("正在将数据从旧帐套中导入新帐套，这可能要花几分钟时间......"));
         CopyAccountBaseData(conn, fresh);
+        // The copied rows are the open set's: the versions it had not reached mend them.
+        for (int v = int(std::floor(current + 1e-9)) + 1; v <= db::latestSchemaVersion(); ++v)
+            db::runDataStep(fresh, v);
         fresh.close();
         return UpgradeCompleted;
     } catch (const std::exception &) {
@@ -293,7 +296,7 @@ int UpdateOldAccount(const CreateAccountFn &createAccount)
         return UpgradeNotDone;
     }
     if (IsMajorUpgrade(current, scripts.last().version))
-        return majorUpgrade(conn, progress, createAccount);
+        return majorUpgrade(conn, current, progress, createAccount);
     return minorUpgrade(conn, package, scripts, progress);
 }
 

@@ -1,6 +1,7 @@
 #include "tavro/documents/postings.h"
 
 #include "kinds/kindsupport.h"
+#include "tavro/database/quantity.h"
 #include "tavro/database/stock.h"
 #include "tavro/documents/linecalc.h"
 #include "tavro/platform/dataset.h"
@@ -343,8 +344,9 @@ void AddStockColorSize(const Session &s, const QString &goodsNo, const QString &
 {
     const NamedParams p{{QStringLiteral("GoodsNo"), goodsNo}, {QStringLiteral("StoreNo"), storeNo}, {QStringLiteral("ColorNo"), colorNo},
                         {QStringLiteral("SizeNo"), sizeNo}, {QStringLiteral("Quantity"), isOut ? -quantity : quantity}};
-    const int n = s.db().exec(QStringLiteral("UPDATE CKCurrStoreCS SET Quantity=COALESCE(Quantity,0)+:Quantity WHERE GoodsNo=:GoodsNo "
-                                             "AND StoreNo=:StoreNo AND ColorNo=:ColorNo AND SizeNo=:SizeNo"),
+    const int n = s.db().exec(QStringLiteral("UPDATE CKCurrStoreCS SET Quantity=%1 WHERE GoodsNo=:GoodsNo "
+                                             "AND StoreNo=:StoreNo AND ColorNo=:ColorNo AND SizeNo=:SizeNo")
+                                  .arg(db::quantityAddedSql(QStringLiteral("Quantity"), QStringLiteral(":Quantity"))),
                               p);
     if (n == 0)
         s.db().exec(QStringLiteral("INSERT INTO CKCurrStoreCS (GoodsNo, StoreNo, ColorNo, SizeNo, Quantity) "
@@ -569,10 +571,10 @@ void UpdateOrderReturnQty(const Session &s, int kind, const QString &returnLines
     const QString target = kind == 1 ? QStringLiteral("JHOrderDetail") : kind == 2 ? QStringLiteral("XSOrderDetail") : QString();
     if (target.isEmpty())
         return;
-    s.db().exec(QStringLiteral("UPDATE %1 SET ReturnQty=COALESCE(%1.ReturnQty,0)+%2*x.Q FROM (SELECT RelateOrderNo, OrderSerialNo, "
+    s.db().exec(QStringLiteral("UPDATE %1 SET ReturnQty=%2 FROM (SELECT RelateOrderNo, OrderSerialNo, "
                                "SUM(COALESCE(Quantity,0)) AS Q FROM %3 WHERE OrderNo=:no GROUP BY RelateOrderNo, OrderSerialNo) x "
                                "WHERE %1.OrderNo=x.RelateOrderNo AND %1.SerialNo=x.OrderSerialNo")
-                    .arg(target, sgn(add), ident(returnLines)),
+                    .arg(target, db::quantityAddedSql(target + QStringLiteral(".ReturnQty"), sgn(add) + QStringLiteral("*x.Q")), ident(returnLines)),
                 NamedParams{{QStringLiteral("no"), orderNo}});
 }
 
@@ -588,10 +590,10 @@ void UpdateReturnQtyViaReturnOrder(const Session &s, int kind, const QString &li
     } else {
         return;
     }
-    s.db().exec(QStringLiteral("UPDATE %1 SET ReturnQty=COALESCE(%1.ReturnQty,0)+%2*x.Q FROM (SELECT r.RelateOrderNo AS K, r.OrderSerialNo AS S, "
+    s.db().exec(QStringLiteral("UPDATE %1 SET ReturnQty=%2 FROM (SELECT r.RelateOrderNo AS K, r.OrderSerialNo AS S, "
                                "SUM(COALESCE(d.Quantity,0)) AS Q FROM %3 d JOIN %4 r ON r.OrderNo=d.RelatedOrderNo AND r.SerialNo=d.OrderSerialNo "
                                "WHERE d.OrderNo=:no GROUP BY r.RelateOrderNo, r.OrderSerialNo) x WHERE %1.OrderNo=x.K AND %1.SerialNo=x.S")
-                    .arg(target, sgn(add), ident(lines), returns),
+                    .arg(target, db::quantityAddedSql(target + QStringLiteral(".ReturnQty"), sgn(add) + QStringLiteral("*x.Q")), ident(lines), returns),
                 NamedParams{{QStringLiteral("no"), orderNo}});
 }
 

@@ -822,6 +822,32 @@ TEST_P(ProductionTest, LinesSharingAnOrderLineAreUndoneTogether)
     EXPECT_EQ(store(), QStringLiteral("100/100"));
 }
 
+// A processing order whose stock-ins of 0.1 and 0.2 were both taken back holds nothing in and is
+// un-approved.
+TEST_P(ProductionTest, AnOrderWhoseDecimalStockInsWereTakenBackUnapproves)
+{
+    const QString manu = saveManu(1, {}, true);
+    QStringList ins;
+    for (double q : {0.1, 0.2}) {
+        Document d(session(), inStoreKind());
+        d.load(saveInStore(q, manu));
+        d.approve();
+        ins << d.number();
+    }
+    EXPECT_EQ(num(QStringLiteral("SELECT InStoreQty FROM SCManuOrder WHERE OrderNo=?"), Params{manu}), 0.3);
+    for (const QString &no : ins) {
+        Document d(session(), inStoreKind());
+        d.load(no);
+        d.unapprove();
+        d.remove();
+    }
+    EXPECT_EQ(num(QStringLiteral("SELECT InStoreQty FROM SCManuOrder WHERE OrderNo=?"), Params{manu}), 0);
+    Document m(session(), manuOrderKind());
+    m.load(manu);
+    m.unapprove();
+    EXPECT_EQ(num(QStringLiteral("SELECT CheckFlag FROM SCManuOrder WHERE OrderNo=?"), Params{manu}), 0);
+}
+
 // A stock-in names approved processing orders only, at save and again at approval under the
 // orders' lock; an order that approved stock-ins name, in red or not, is neither un-approved nor
 // deleted. Making more than was ordered stays allowed.
@@ -1158,6 +1184,9 @@ TEST(ProductionPlanning, ProjectBalance)
         {"enough stock", 30, 0, {out("A", d1, 15), in("M", d1, 2), out("B", d2, 5)}, "A 12-10 15 | M 12-10 2 | B 12-15 5"},
         {"below the safety stock, an inflow short of it", 3, 5, {in("M", d1, 1)}, "建议生产 12-09 1 | M 12-10 1"},
         {"no flows", 1, 5, {}, ""},
+        {"stock exactly covering 0.1 + 0.2", 0.3, 0, {out("A", d1, 0.1), out("B", d2, 0.2)}, "A 12-10 0.1 | B 12-15 0.2"},
+        {"0.7 short after 0.1 + 0.2 in", 0, 0, {in("M", d1, 0.1), in("N", d1, 0.2), out("A", d2, 1)},
+         "M 12-10 0.1 | N 12-10 0.2 | 建议生产 12-14 0.7 | A 12-15 1"},
     };
     for (const Case &c : cases) {
         QStringList rows;

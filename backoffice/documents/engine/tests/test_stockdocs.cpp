@@ -686,6 +686,30 @@ TEST_P(StockDocTest, StocktakingMethodOne)
     }
 }
 
+// A full count adds no line for stock zero at the quantity precision: G2 received 0.1 and 0.2 and
+// lost 0.3 holds exactly 0; a row an earlier build left a hair below zero (K1) is none either.
+TEST_P(StockDocTest, AFullCountAddsNoLineForStockZeroOnTheGrid)
+{
+    for (const auto &[kind, quantity] : {std::pair{&otherInOutKind(), 0.1}, {&otherInOutKind(), 0.2}, {&lossKind(), 0.3}}) {
+        Document d(session(), *kind);
+        d.load(saveStock(*kind, {{QStringLiteral("G2"), quantity, 30, {}}}));
+        d.approve();
+    }
+    EXPECT_EQ(stock(QStringLiteral("G2")), 0);
+    EXPECT_EQ(cellStock(QStringLiteral("G2"), QStringLiteral("001"), QStringLiteral("001")), 0);
+
+    checkBooksThenOwnRows("the case writes a stock row as an earlier build left it");
+    conn->execBatch(QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity, CostPrice, Amount) VALUES ('S1', 'K1', -2.7755575615628914e-17, 0, 0);"
+                                   "INSERT INTO CKCurrStoreCS (StoreNo, GoodsNo, ColorNo, SizeNo, Quantity) VALUES ('S1', 'K1', 'C1', 'Z1', -2.7755575615628914e-17)"));
+    Document d(session(), stockCheckKind());
+    fillStock(d, {{QStringLiteral("G1"), 1, 10, {{QStringLiteral("C1/Z1"), 1}}}});
+    d.save();
+    d.setActionOption(kFullCountOption, true);
+    d.approve();
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM CKCheckDetail WHERE OrderNo=?"), Params{d.number()}), 1);
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM CKCheckDetailCS WHERE OrderNo=?"), Params{d.number()}), 1);
+}
+
 // Method one: a goods on two lines (a sheet imported into one that holds it) is counted once: one
 // line keeps the book of the first and the counts of both, cell by cell, and the generic cell
 // follows its line. Counting 40 and 50 socks of 100 leaves 90, where each line's own book would

@@ -6,6 +6,7 @@
 #include "tavro/core/dmfm.h"
 #include "tavro/core/formregistry.h"
 #include "tavro/widgets/messages.h"
+#include "tavro/services/figures.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -98,6 +99,12 @@ public:
         if (!plain.match(text).hasMatch()) {
             editor->setProperty(kCellEditRefused, true);
             ShowHintBox(QStringLiteral("“%1”不是有效的数量！").arg(text));
+            return;
+        }
+        double typed = 0;
+        if (const QString fault = services::TypedFigureFault(QStringLiteral("数量"), text, typed, services::kQuantityRange); !fault.isEmpty()) {
+            editor->setProperty(kCellEditRefused, true);
+            ShowHintBox(fault);
             return;
         }
         // The cell shows the number as the grid writes numbers: "-0" and "00" as 0, "1.50" as 1.5.

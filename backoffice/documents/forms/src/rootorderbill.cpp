@@ -243,9 +243,15 @@ void TfrmRootOrderBill::buildBillComponents()
     dbgDetail->view()->installEventFilter(this);
     dbgDetail->view()->viewport()->installEventFilter(this);
     // A typed figure is refused at once, by the check the document's save applies as well.
-    dbgDetail->model()->setValueCheck([](const GridColumn &column, double value) {
+    // A quantity (a line's, a count's) takes no more places than stock keeps.
+    dbgDetail->model()->setValueCheck([](const GridColumn &column, double value, const QString &typed) {
         QString caption = column.title.isEmpty() ? column.fieldName : column.title;
         caption.remove(QLatin1Char('|')).remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+        if (column.fieldName.compare(QLatin1String("Quantity"), Qt::CaseInsensitive) == 0
+            || column.fieldName.compare(QLatin1String("RealQuantity"), Qt::CaseInsensitive) == 0) {
+            double typedValue = 0;
+            return services::TypedFigureFault(caption, typed, typedValue, services::kQuantityRange);
+        }
         return services::FigureFault(caption, value);
     });
     connect(dbgDetail, &DataGrid::editFinished, this, [this](bool accepted) {

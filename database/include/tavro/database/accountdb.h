@@ -49,13 +49,11 @@ QList<int> placeholderVersions(Connection &conn);
 // set keeps the version it had.
 void migrate(Connection &conn, int toVersion = -1);
 // migrate() over a given list (versions ascending); for tools and tests. Loads no metadata.
-// afterEach (when given) runs after each version's migration, in the same transaction.
-void applyMigrations(Connection &conn, const QList<Migration> &migrations, int toVersion,
-                     const std::function<void(int version)> &afterEach = {});
-// A numbered migration changes the schema only. Rows an upgrade must put right once (a cost an
-// earlier build destroyed) are a step of data in C++, run right after the migration of its
-// version, in its transaction, whichever way that migration runs: migrate() and the upgrade
-// package both call this after each version. A version without a step: nothing.
+void applyMigrations(Connection &conn, const QList<Migration> &migrations, int toVersion);
+// The data step of a version, if it has one: rows that version mends once in a set kept by an
+// earlier build (stored quantities put on their grid), run right after the version's schema text,
+// in the same transaction, by every path that brings a set to that version (migrate, the upgrade
+// package's scripts, the copy of a major upgrade). A version without one does nothing.
 void runDataStep(Connection &conn, int version);
 
 // ---- system metadata: modules, module groups, right types, query fields, table registry,

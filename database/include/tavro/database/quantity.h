@@ -88,4 +88,12 @@ inline QString quantityOnGridSql(const QString &expr)
     return QStringLiteral("ROUND(%1, %2)").arg(expr).arg(kQuantityDecimals);
 }
 
+// A stored quantity column moved by delta, as the SET of a relative update writes it: the sum on
+// the grid, so a column moved by typed decimals (stock, fulfilled, returned, taken quantities)
+// never holds a hair.
+inline QString quantityAddedSql(const QString &column, const QString &delta)
+{
+    return quantityOnGridSql(QStringLiteral("COALESCE(%1,0)+%2").arg(column, delta));
+}
+
 } // namespace tavro::db

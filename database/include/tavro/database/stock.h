@@ -137,4 +137,15 @@ void addOrderFulfilment(Connection &conn, int jxFlag, const QString &lines, cons
 // matching the document's rows to the order's.
 void addWholeOrderFulfilment(Connection &conn, int jxFlag, const QString &orderNo, int sign);
 
+// The FinishFlag of the orders of kind jxFlag (as above) that orderFilter (a SELECT of order
+// numbers) names: 1 when every line's fulfilled quantity reaches its ordered one at the quantity
+// precision, else 0.
+void updateOrderFinishFlags(Connection &conn, int jxFlag, const QString &orderFilter, const NamedParams &params = {});
+
+// Puts every stored sum of quantities (stock and its cells, lost, fulfilled, returned, taken and
+// produced quantities) on the quantity grid, revalues a stock row so moved at its cost, and closes
+// the approved orders and returns fulfilled to the grid that were left open: what a set kept by an
+// earlier build's binary sums is mended to. Rows already on the grid are not written.
+void putQuantitiesOnGrid(Connection &conn);
+
 } // namespace tavro::db

@@ -39,6 +39,9 @@ namespace tavro::test {
 // - every goods' cost lies within the reach of the prices it was bought, opened, made and
 //   adjusted at: never a cost divided by a stock or a sum of quantities that is zero at the
 //   quantity precision.
+// - every stored sum of quantities (stock and its cells, lost, fulfilled, returned, taken and
+//   produced quantities) lies on the quantity grid;
+// - no approved order or return fulfilled to the quantity grid on every line is left open.
 std::vector<QString> booksBalanceFaults(Connection &connection);
 
 } // namespace tavro::test

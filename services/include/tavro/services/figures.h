@@ -52,4 +52,9 @@ QString TypedFigureFault(const QString &caption, const QString &text, double &va
 // field passes it, whatever window or file the number came from.
 QString FigureRangeFault(const QString &caption, double value, const FigureRange &range = {});
 
+// A quantity typed by hand (a document line's or a colour x size cell's): any figure of at most
+// kQuantityDecimals places, the places stock is kept at, so that no stock can be left a part of a
+// place below zero.
+constexpr FigureRange kQuantityRange{-kMaxFigure, kMaxFigure, false, kQuantityDecimals};
+
 } // namespace tavro::services

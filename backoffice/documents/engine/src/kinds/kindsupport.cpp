@@ -1,5 +1,6 @@
 #include "kindsupport.h"
 
+#include "tavro/database/quantity.h"
 #include "tavro/documents/postings.h"
 #include "tavro/documents/purchasing.h"
 #include "tavro/platform/sqldriver.h"
@@ -180,20 +181,25 @@ bool fillWarehouseFrom(Document &d, const QString &sourceNo, const WarehouseSour
     setIfPresent(head, QStringLiteral("BillOrderNo"), sourceNo);
     head.post();
 
+    // What is left of a line or cell, on the quantity grid: 0.9 less 0.2 proposes 0.7, and a
+    // line carried out to the grid is not offered again.
+    const QString openQty = db::quantityOnGridSql(QStringLiteral("COALESCE(a.Quantity,0)-COALESCE(a.%1,0)").arg(done));
+    const QString isOpen =
+        QStringLiteral("NOT (%1)").arg(db::quantityReachesSql(QStringLiteral("ABS(COALESCE(a.%1,0))").arg(done), QStringLiteral("ABS(COALESCE(a.Quantity,0))")));
     const Dataset open = c.query(QStringLiteral("SELECT a.SerialNo, a.GoodsNo, g.GoodsCode, g.GoodsName, g.CSOptions, g.BarCode, g.Model, g.BaseUnit, "
                                                 "g.SmallUnit, g.BigUnit, g.BigUnitQty, g.SmallUnitQty, g.ProduceArea, g.ProduceName, "
-                                                "COALESCE(a.Quantity,0)-COALESCE(a.%2,0) AS OpenQty, a.OrigPrice, a.Price, a.Discount, a.TaxRate, "
+                                                "%2 AS OpenQty, a.OrigPrice, a.Price, a.Discount, a.TaxRate, "
                                                 "a.Unit, a.MixUnit, a.UnitRate, a.UnitPrice, COALESCE(g.CostPrice,0) AS CostPrice "
                                                 "FROM %1Detail a LEFT JOIN JBGoods g ON g.GoodsNo=a.GoodsNo WHERE a.OrderNo=? "
-                                                "AND (ABS(COALESCE(a.Quantity,0))-ABS(COALESCE(a.%2,0)))>0 ORDER BY a.SerialNo")
-                                     .arg(header, done),
+                                                "AND %3 ORDER BY a.SerialNo")
+                                     .arg(header, openQty, isOpen),
                                  Params{sourceNo});
     const Dataset cells = c.query(QStringLiteral("SELECT a.SerialNo, a.ColorNo, b.ColorName, a.SizeNo, z.SizeName, "
-                                                 "COALESCE(a.Quantity,0)-COALESCE(a.%2,0) AS OpenQty FROM %1DetailCS a "
+                                                 "%2 AS OpenQty FROM %1DetailCS a "
                                                  "LEFT JOIN JBColor b ON b.ColorNo=a.ColorNo LEFT JOIN JBSize z ON z.SizeNo=a.SizeNo "
-                                                 "WHERE a.OrderNo=? AND (ABS(COALESCE(a.Quantity,0))-ABS(COALESCE(a.%2,0)))>0 "
+                                                 "WHERE a.OrderNo=? AND %3 "
                                                  "ORDER BY a.SerialNo, a.ColorNo, a.SizeNo")
-                                      .arg(header, done),
+                                      .arg(header, openQty, isOpen),
                                   Params{sourceNo});
     int serial = 0;
     int cell = 0;
@@ -214,7 +220,7 @@ bool fillWarehouseFrom(Document &d, const QString &sourceNo, const WarehouseSour
             cellSum += cells.value(cell, QStringLiteral("OpenQty")).toDouble();
         }
         if (hasCells)
-            q = cellSum;
+            q = db::OnQuantityGrid(cellSum);
         const double price = open.value(r, QStringLiteral("Price")).toDouble();
         const double ckPrice = src.costFromPrice ? price : open.value(r, QStringLiteral("CostPrice")).toDouble();
         appendTakenOverLine(lines, d.number(), serial, open, r, q, sale ? QStringLiteral("SaleAmount") : QStringLiteral("BuyAmount"));
@@ -239,8 +245,8 @@ bool fulfilledByOthers(const Session &s, const QString &lines, const QString &do
     return !s.db()
                 .query(QStringLiteral("SELECT x.K FROM (SELECT OrderNo AS K, SerialNo AS S, COALESCE(%2,0) AS X, 1 AS N FROM %1 WHERE OrderNo=:no "
                                       "UNION ALL SELECT RelatedOrderNo, OrderSerialNo, -COALESCE(Quantity,0), 0 FROM %3 WHERE OrderNo=:gen "
-                                      "AND RelatedOrderNo=:no) x GROUP BY x.K, x.S HAVING MAX(x.N)=1 AND ABS(SUM(x.X))>0.00001 LIMIT 1")
-                           .arg(lines, done, stockLines),
+                                      "AND RelatedOrderNo=:no) x GROUP BY x.K, x.S HAVING MAX(x.N)=1 AND NOT (%4) LIMIT 1")
+                           .arg(lines, done, stockLines, db::quantityIsZeroSql(QStringLiteral("SUM(x.X)"))),
                        NamedParams{{QStringLiteral("no"), no}, {QStringLiteral("gen"), generated}})
                 .isEmpty();
 }
@@ -261,6 +267,10 @@ void refuseBeyondSource(const Session &s, const QString &lines, const QString &c
     Connection &c = s.db();
     const NamedParams p{{QStringLiteral("no"), no}};
     lockSourcesOfLines(c, source, lines, no);
+    // Taken beyond the source at the quantity precision: a hair over is no excess.
+    const auto beyond = [&](const QString &taken) {
+        return db::belowZeroQuantitySql(QStringLiteral("ABS(COALESCE(o.Quantity,0))-ABS(COALESCE(o.%1,0)+%2.Q)").arg(done, taken));
+    };
     // What this document takes of each source line (a row per cell of a line with cells, else
     // the line) and of each source cell, summed first and then matched with the source rows by
     // their keys, so that no plan probes the document's rows once per source row.
@@ -274,18 +284,18 @@ void refuseBeyondSource(const Session &s, const QString &lines, const QString &c
                        "GROUP BY d.RelatedOrderNo, d.OrderSerialNo, c.ColorNo, c.SizeNo) "
                        "SELECT q.SN, g.GoodsCode, g.GoodsName, q.OpenQty FROM ("
                        "SELECT a.SN, a.G, COALESCE(o.Quantity,0)-COALESCE(o.%3,0) AS OpenQty FROM a JOIN %4Detail o ON o.OrderNo=a.K AND o.SerialNo=a.S "
-                       "WHERE ABS(COALESCE(o.%3,0)+a.Q)>ABS(COALESCE(o.Quantity,0))+0.00001 "
+                       "WHERE %6 "
                        "UNION ALL "
                        "SELECT b.SN, b.G, COALESCE(o.Quantity,0)-COALESCE(o.%3,0) FROM b JOIN %4DetailCS o ON o.OrderNo=b.K AND o.SerialNo=b.S "
-                       "AND o.ColorNo=b.ColorNo AND o.SizeNo=b.SizeNo WHERE ABS(COALESCE(o.%3,0)+b.Q)>ABS(COALESCE(o.Quantity,0))+0.00001) q "
+                       "AND o.ColorNo=b.ColorNo AND o.SizeNo=b.SizeNo WHERE %7) q "
                        "LEFT JOIN JBGoods g ON g.GoodsNo=q.G ORDER BY q.SN LIMIT 1")
-            .arg(lines, cs, done, source, m),
+            .arg(lines, cs, done, source, m, beyond(QStringLiteral("a")), beyond(QStringLiteral("b"))),
         p);
     if (first.isEmpty())
         return;
     refuse(QStringLiteral("商品\"[%1]%2\" 的数量超过了源单的未完成数量（%3），不能审核！")
                .arg(first.text(QStringLiteral("GoodsCode")), first.text(QStringLiteral("GoodsName")),
-                    QString::number(qMax(0.0, first.toDouble(QStringLiteral("OpenQty"))), 'g', 12)));
+                    QString::number(qMax(0.0, db::OnQuantityGrid(first.toDouble(QStringLiteral("OpenQty")))), 'g', 12)));
 }
 
 } // namespace tavro::documents::kinds

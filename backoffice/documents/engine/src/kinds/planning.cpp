@@ -3,6 +3,7 @@
 #include "batchinsert.h"
 
 #include "tavro/database/production.h"
+#include "tavro/database/quantity.h"
 
 #include "tavro/platform/dataset.h"
 #include "tavro/platform/procedures.h"
@@ -85,10 +86,12 @@ QList<PlanFlow> ProjectBalance(double opening, double safety, const QList<PlanFl
 {
     using namespace planning_private;
     QList<PlanFlow> out;
-    double balance = opening - safety;
+    // The balance is a sum of typed quantities, kept on the quantity grid: stock that exactly
+    // covers orders of 0.1 + 0.2 leaves no plan of a hair.
+    double balance = db::OnQuantityGrid(opening - safety);
     for (const PlanFlow &f : flows) {
-        balance += f.inOutFlag != 0 ? -f.quantity : f.quantity;
-        if (balance < 0) {
+        balance = db::OnQuantityGrid(balance + (f.inOutFlag != 0 ? -f.quantity : f.quantity));
+        if (db::BelowZeroQuantity(balance)) {
             PlanFlow s;
             s.workDate = f.workDate.addDays(-1);
             s.orderName = kSuggestion;
@@ -138,9 +141,10 @@ Dataset RunRequirementConsolidation(const Session &s, const Dataset &lines, bool
                         f.value(r, QStringLiteral("OrderNo")).toString(), f.value(r, QStringLiteral("InOutFlag")).toInt(),
                         f.value(r, QStringLiteral("Quantity")).toDouble()};
     QHash<QString, double> opening, safety;
-    const Dataset o = c.query(QStringLiteral("SELECT a.GoodsNo, SUM(a.Quantity) FROM CKCurrStore a LEFT JOIN JBStore b ON a.StoreNo=b.StoreNo "
+    const Dataset o = c.query(QStringLiteral("SELECT a.GoodsNo, %1 FROM CKCurrStore a LEFT JOIN JBStore b ON a.StoreNo=b.StoreNo "
                                              "WHERE COALESCE(b.MrpFlag,0)=1 AND EXISTS (SELECT 1 FROM TempMRPGoods t WHERE t.GoodsNo=a.GoodsNo) "
-                                             "GROUP BY a.GoodsNo"));
+                                             "GROUP BY a.GoodsNo")
+                                  .arg(db::quantityOnGridSql(QStringLiteral("SUM(a.Quantity)"))));
     for (int r = 0; r < o.rowCount(); ++r)
         opening.insert(o.value(r, 0).toString(), o.value(r, 1).toDouble());
     if (safetyStock) {

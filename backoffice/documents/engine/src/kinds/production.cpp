@@ -4,6 +4,7 @@
 
 #include "tavro/documents/postings.h"
 #include "tavro/database/production.h"
+#include "tavro/database/quantity.h"
 #include "tavro/database/stock.h"
 #include "tavro/documents/linecalc.h"
 #include "tavro/documents/productionkinds.h"
@@ -32,7 +33,8 @@ void addPlanManuQuantity(const Session &s, const QString &planNo, double quantit
 {
     if (planNo.trimmed().isEmpty())
         return;
-    s.db().exec(QStringLiteral("UPDATE SCMPlan SET ManuQuantity=COALESCE(ManuQuantity,0)+? WHERE OrderNo=?"), Params{quantity, planNo});
+    s.db().exec(QStringLiteral("UPDATE SCMPlan SET ManuQuantity=%1 WHERE OrderNo=?").arg(db::quantityAddedSql(QStringLiteral("ManuQuantity"), QStringLiteral("?"))),
+                Params{quantity, planNo});
 }
 
 // Adds sign x the quantities of a document's lines to column of the target rows they name (keys:
@@ -67,9 +69,10 @@ void addLineQuantities(const Session &s, const QString &target, const QString &c
                     + lock,
                 p);
     const QString update =
-        QStringLiteral("UPDATE %1 SET %2=COALESCE(%1.%2,0)+:sg*x.Q FROM %3 WHERE %4").arg(target, column, grouped, match.join(QStringLiteral(" AND ")));
+        QStringLiteral("UPDATE %1 SET %2=%5 FROM %3 WHERE %4")
+            .arg(target, column, grouped, match.join(QStringLiteral(" AND ")), db::quantityAddedSql(target + QLatin1Char('.') + column, QStringLiteral(":sg*x.Q")));
     if (belowZero)
-        *belowZero = db::writeLeavesBelow(c, update, target, column, -0.00001, p, written);
+        *belowZero = db::writeLeavesBelow(c, update, target, column, db::kLeastZeroQuantity, p, written);
     else
         c.exec(update, p);
 }
@@ -581,14 +584,15 @@ const DocumentKind &manuOrderKind()
                 refuse(head + QStringLiteral("已停止！"));
             const double left = p.value(0, 2).toDouble();
             const double wanted = headerNumber(d, QStringLiteral("Quantity"));
-            if (wanted > left + 1e-9)
+            if (db::BelowZeroQuantity(left - wanted))
                 refuse(head + QStringLiteral("只剩%1未加工，不能加工%2！").arg(generalNumber(left), generalNumber(wanted)));
         };
         k.approve = [](Document &d) {
             addPlanManuQuantity(d.session(), headerText(d, QStringLiteral("MPlanOrderNo")), headerNumber(d, QStringLiteral("Quantity")));
         };
         k.beforeUnapprove = [](Document &d) {
-            if (headerNumber(d, QStringLiteral("InStoreQty")) != 0)
+            // Stock-ins taken back in parts leave no hair: 0.1 + 0.2 in, both back, is none.
+            if (!db::QuantityIsZero(headerNumber(d, QStringLiteral("InStoreQty"))))
                 refuse(QStringLiteral("该单入库，不能反审核！"));
             // Documents in red net to nothing, yet still name the order.
             if (d.headerFlag(QStringLiteral("CheckFlag")) != 1)

@@ -22,6 +22,7 @@
 #include "tavro/pos/shift.h"
 #include "tavro/pos/tillconfig.h"
 #include "tavro/retail/retailclose.h"
+#include "tavro/services/figures.h"
 #include "tavro/services/goodsline.h"
 #include "tavro/services/retail.h"
 
@@ -55,13 +56,14 @@ struct DrawLine {
     QList<QPair<const char *, double>> cells;
 };
 
-// The three line sets a variant chooses among.
+// The three line sets a variant chooses among: tenths and hundredths, whose binary sums miss the
+// decimal (1.9 + 2.9, 2.9 less 0.96 and the rest).
 const QList<DrawLine> &lineSet(int n)
 {
     static const QList<DrawLine> sets[3] = {
-        {{"G1", 12, {{"C1/Z1", 2}, {"C1/Z2", 3}}}, {"G2", 30, {{"001/001", 2}}}},
-        {{"G1", 15, {{"C2/Z2", 4}}}},
-        {{"G2", 25, {{"001/001", 3}}}},
+        {{"G1", 12, {{"C1/Z1", 1.9}, {"C1/Z2", 2.9}}}, {"G2", 30, {{"001/001", 1.7}}}},
+        {{"G1", 15, {{"C2/Z2", 3.47}}}},
+        {{"G2", 25, {{"001/001", 2.9}}}},
     };
     return sets[n % 3];
 }
@@ -139,8 +141,10 @@ void setQuantity(Dataset &lines, int row, double q)
         lines.setValue(row, QStringLiteral("CKAmount"), q * lines.value(row, QStringLiteral("CKPrice")).toDouble());
 }
 
-// A taken-over document's quantities: whole (as proposed), partial (half of each cell and line,
-// rounded down) or beyond (one more on the first line and its first cell).
+// A taken-over document's quantities: whole (as proposed), partial (a third of each cell and line,
+// typed in hundredths, so that the rest is carried out by a later document) or beyond (one more on
+// the first line and its first cell). A line's quantity is the sum of its cells, as the windows
+// hold it.
 void scaleTakeOver(Document &d, int how)
 {
     Dataset &lines = d.lines();
@@ -155,7 +159,7 @@ void scaleTakeOver(Document &d, int how)
             cells = true;
             double q = cs.value(c, QStringLiteral("Quantity")).toDouble();
             if (how == 1)
-                q = std::floor(q / 2);
+                q = std::floor(q * 100 / 3) / 100;
             else if (how == 2 && r == 0 && first)
                 q += 1;
             first = false;
@@ -165,11 +169,11 @@ void scaleTakeOver(Document &d, int how)
         if (!cells) {
             sum = lines.value(r, QStringLiteral("Quantity")).toDouble();
             if (how == 1)
-                sum = std::floor(sum / 2);
+                sum = std::floor(sum * 100 / 3) / 100;
             else if (how == 2 && r == 0)
                 sum += 1;
         }
-        setQuantity(lines, r, sum);
+        setQuantity(lines, r, services::RoundQuantity(sum));
     }
 }
 
@@ -210,7 +214,7 @@ double addDrawnCells(Dataset &cs, int serial, const QList<QPair<const char *, do
         set(cs, "RealQuantity", n);
         cs.post();
     }
-    return q;
+    return services::RoundQuantity(q);
 }
 
 // Appends a goods line of quantity q, valued at price (Price, Amount) and at cost (CKPrice,
@@ -1376,17 +1380,18 @@ void RandomActions::edit(K k, int pick, int variant)
         d.save();
         return;
     }
-    const double step = variant % 2 ? 1 : -1;
+    // A tenth or a whole piece more or less, typed into the first cell.
+    const double step = (variant % 2 ? 1 : -1) * (variant % 4 < 2 ? 1 : 0.1);
     const int serial = lines.value(0, QStringLiteral("SerialNo")).toInt();
     Dataset &cs = d.colorSize();
     double q = lines.value(0, QStringLiteral("Quantity")).toDouble();
     for (int c = 0; c < cs.rowCount(); ++c) {
         if (cs.value(c, QStringLiteral("SerialNo")).toInt() != serial)
             continue;
-        cs.setValue(c, QStringLiteral("Quantity"), cs.value(c, QStringLiteral("Quantity")).toDouble() + step);
+        cs.setValue(c, QStringLiteral("Quantity"), services::RoundQuantity(cs.value(c, QStringLiteral("Quantity")).toDouble() + step));
         break;
     }
-    setQuantity(lines, 0, q + step);
+    setQuantity(lines, 0, services::RoundQuantity(q + step));
     d.save();
 }
 

@@ -100,8 +100,9 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
-    // A number typed into a column is also refused when this says why (empty: accepted).
-    using ValueCheck = std::function<QString(const GridColumn &column, double value)>;
+    // A number typed into a column is also refused when this says why (empty: accepted); typed is
+    // the text as typed (its places), or the number's own text when a number was set.
+    using ValueCheck = std::function<QString(const GridColumn &column, double value, const QString &typed)>;
     void setValueCheck(ValueCheck check) { m_valueCheck = std::move(check); }
 
     // While held, an edit is kept instead of written: an editor's commit must not open a message
