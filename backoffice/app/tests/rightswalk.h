@@ -78,9 +78,9 @@ protected:
         });
         inRightsEditor([&](admin::TfrmUserRightEdit &editor) {
             coretest::pressByKeys(editor.spbtView);
-            for (const auto &[commands, on] : {std::pair{takeBack, false}, std::pair{grant, true}})
+            for (const auto &[commands, rights] : {std::pair{takeBack, Rights::None}, std::pair{grant, Rights::Use}})
                 for (const QString &group : groupsOf(commands))
-                    markModules(editor, group, commands, on);
+                    markModules(editor, group, modulesOf(commands, group), rights);
             coretest::pressByKeys(editor.spbtQuit);
         });
         switchTo(kOperator, kPassword);
@@ -114,7 +114,20 @@ protected:
     static inline const QString kOperator = QStringLiteral("李四");
     static inline const QString kPassword = QStringLiteral("pw2");
 
-private:
+    // What the administrator gives the marked modules: the use right alone, every right type the
+    // group offers, or nothing (taking away what they had).
+    enum class Rights { Use, Every, None };
+
+    // The group's modules given rights through the operator's rights editor.
+    void grantInEditor(const QString &group, const QStringList &moduleIds, Rights rights)
+    {
+        inRightsEditor([&](admin::TfrmUserRightEdit &editor) {
+            coretest::pressByKeys(editor.spbtView);
+            markModules(editor, group, moduleIds, rights);
+            coretest::pressByKeys(editor.spbtQuit);
+        });
+    }
+
     void collect(QMenu *menu, QList<Command> &out)
     {
         for (QAction *a : menu->actions()) {
@@ -148,6 +161,15 @@ private:
         }
     }
 
+    static QStringList modulesOf(const QList<Command> &commands, const QString &group)
+    {
+        QStringList ids;
+        for (const Command &c : commands)
+            if (c.group == group && !ids.contains(c.moduleId))
+                ids << c.moduleId;
+        return ids;
+    }
+
     static QStringList groupsOf(const QList<Command> &commands)
     {
         QStringList groups;
@@ -177,28 +199,33 @@ private:
         coretest::pumpEvents();
     }
 
-    // In the group's module list: each command's module marked (or, to take rights away, marked
-    // with its rights shown granted), then the use right clicked, which marks it (and only it) or
-    // unmarks every right; saved.
-    void markModules(admin::TfrmUserRightEdit &editor, const QString &group, const QList<Command> &commands, bool on)
+    // In the group's module list each module marked (to take rights away, marked with its rights
+    // shown granted), then the right marks clicked as rights asks; saved.
+    void markModules(admin::TfrmUserRightEdit &editor, const QString &group, const QStringList &moduleIds, Rights rights)
     {
         SCOPED_TRACE(group.toStdString());
         groupByKeys(editor, group);
-        QStringList marked;
-        for (const Command &c : commands) {
-            if (c.group != group || marked.contains(c.moduleId))
-                continue;
-            const int row = rowOf(editor.dtsModule, QStringLiteral("ModuleId"), c.moduleId);
-            ASSERT_GE(row, 0) << c.moduleName.toStdString() << " not in the group's list";
+        for (const QString &id : moduleIds) {
+            const int row = rowOf(editor.dtsModule, QStringLiteral("ModuleId"), id);
+            ASSERT_GE(row, 0) << id.toStdString() << " not in the group's list";
             markByKeys(editor.dbgModule, row);
-            EXPECT_NE(editor.dtsModule.value(row, QStringLiteral("SelectFlag")).toInt(), 0) << c.moduleName.toStdString();
-            marked << c.moduleId;
+            EXPECT_NE(editor.dtsModule.value(row, QStringLiteral("SelectFlag")).toInt(), 0) << id.toStdString();
         }
         const int useRight = rowOf(editor.dtsGroupRight, QStringLiteral("SysFlag"), QStringLiteral("1"));
         ASSERT_GE(useRight, 0);
-        EXPECT_EQ(editor.dtsGroupRight.value(useRight, QStringLiteral("SelectStr")).toString(), on ? QStringLiteral("N") : QStringLiteral("Y"));
-        markByKeys(editor.dbgGroupRight, useRight);
-        EXPECT_EQ(editor.dtsGroupRight.value(useRight, QStringLiteral("SelectStr")).toString(), on ? QStringLiteral("Y") : QStringLiteral("N"));
+        const QString held = editor.dtsGroupRight.value(useRight, QStringLiteral("SelectStr")).toString();
+        EXPECT_EQ(held, rights == Rights::None ? QStringLiteral("Y") : QStringLiteral("N"));
+        if (rights == Rights::Every) {
+            for (int r = 0; r < editor.dtsGroupRight.rowCount(); ++r)
+                if (r != useRight)
+                    markByKeys(editor.dbgGroupRight, r);
+        } else {
+            markByKeys(editor.dbgGroupRight, useRight);
+        }
+        for (int r = 0; r < editor.dtsGroupRight.rowCount(); ++r)
+            EXPECT_EQ(editor.dtsGroupRight.value(r, QStringLiteral("SelectStr")).toString(),
+                      rights == Rights::None || (rights == Rights::Use && r != useRight) ? QStringLiteral("N") : QStringLiteral("Y"))
+                << editor.dtsGroupRight.value(r, QStringLiteral("RightTypeName")).toString().toStdString();
         coretest::pressByKeys(editor.spbtSave);
         EXPECT_FALSE(editor.blnChange);
     }
