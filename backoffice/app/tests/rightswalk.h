@@ -13,6 +13,7 @@
 #include "tavro/core/baseinfo.h"
 #include "tavro/core/commandregistry.h"
 #include "tavro/core/rights.h"
+#include "tavro/platform/sqldriver.h"
 #include "tavro/widgets/datagrid.h"
 
 #include <gtest/gtest.h>
@@ -42,18 +43,21 @@ protected:
         conn->exec(QStringLiteral("UPDATE msdb.AccountInfo SET POSFlag=1 WHERE DBName=?"), Params{set});
     }
 
-    // The set taken back to the version before its latest and to the groups that version hid from
-    // the rights editor, then upgraded as every upgrade does.
-    void upgradeFromPreviousVersion(const QStringList &groupsHiddenBefore)
+    // The set taken back to the version before the one that showed the groups, and to the groups
+    // that version hid from the rights editor, then upgraded as every upgrade does.
+    void upgradeFromBeforeTheGroupsShowed(const QStringList &groupsHiddenBefore)
     {
         const std::unique_ptr<Connection> c = openSet(set);
-        const int latest = db::latestSchemaVersion();
-        c->exec(QStringLiteral("DELETE FROM XTUpgrade WHERE UpgradeID=?"), Params{latest});
-        ASSERT_LT(db::schemaVersion(*c), latest);
+        int version = 0;
+        for (const db::Migration &m : db::shippedMigrations(c->driver().engineName()))
+            if (m.name.contains(QLatin1String("rights_groups_shown")))
+                version = m.version;
+        ASSERT_GT(version, 0);
+        c->exec(QStringLiteral("DELETE FROM XTUpgrade WHERE UpgradeID=?"), Params{version});
         for (const QString &g : groupsHiddenBefore)
             c->exec(QStringLiteral("UPDATE XTModuleGroup SET VisableFlag=1 WHERE GroupNo=?"), Params{g});
         db::migrate(*c);
-        ASSERT_EQ(db::schemaVersion(*c), latest);
+        ASSERT_EQ(db::schemaVersion(*c), db::latestSchemaVersion());
     }
 
     // The commands of the given top-level menus as the main window shows them to the

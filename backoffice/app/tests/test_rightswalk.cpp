@@ -26,7 +26,7 @@ class RightsWalkUpgradedSet : public apptest::RightsWalkTest {};
 
 TEST_P(RightsWalkUpgradedSet, EveryCommandGrantedInTheEditorOpensAndIsRefusedOnceTakenAway)
 {
-    upgradeFromPreviousVersion(kHiddenBefore);
+    upgradeFromBeforeTheGroupsShowed(kHiddenBefore);
     if (HasFatalFailure())
         return;
     walk({QStringLiteral("NQT"), QStringLiteral("NKH"), QStringLiteral("NCW"), QStringLiteral("N204")});
@@ -38,7 +38,7 @@ class RightsWalkReports : public apptest::RightsWalkTest {};
 
 TEST_P(RightsWalkReports, EveryCommandGrantedInTheEditorOpensAndIsRefusedOnceTakenAway)
 {
-    upgradeFromPreviousVersion(kHiddenBefore);
+    upgradeFromBeforeTheGroupsShowed(kHiddenBefore);
     if (HasFatalFailure())
         return;
     walk({QStringLiteral("NReport")});
