@@ -85,6 +85,7 @@ protected:
     // both grids as in its window. None: nothing to mask.
     virtual const documents::DocumentKind *PickedKind() const { return nullptr; }
     void initDbGrid(DataGrid *grid, const QString &dataSql) override;
+    // After the lines (the headers) are read.
     virtual void dtsDetailAfterOpen() {}
     virtual void dtsMainAfterOpen() {}
 
