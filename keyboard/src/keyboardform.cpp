@@ -62,6 +62,7 @@ TForm1::TForm1(std::unique_ptr<KeySender> sender, QSettings *settings, QWidget *
         m_sender = std::make_unique<NoSender>();
     buildFull();
     buildPad();
+    fitScreen();
     for (const TopKey &k : kTopKeys) {
         m_topPlain.insert(QLatin1String(k.name), QString::fromUtf8(k.plain));
         m_topShifted.insert(QLatin1String(k.name), QString::fromUtf8(k.shifted));
@@ -72,7 +73,7 @@ TForm1::TForm1(std::unique_ptr<KeySender> sender, QSettings *settings, QWidget *
     Panel3->setVisible(NumKeyMode);
     Panel1->setVisible(!NumKeyMode);
     Panel2->setVisible(!NumKeyMode);
-    const QSize size = NumKeyMode ? QSize(PadWidth, PadHeight) : QSize(FullWidth, FullHeight);
+    const QSize size = NumKeyMode ? padSize() : fullSize();
     setFixedSize(size);
     int left = m_settings->value(QStringLiteral("Sorbelin/Window/Left"), 0).toInt();
     const int top = m_settings->value(QStringLiteral("Sorbelin/Window/Top"), 0).toInt();
@@ -481,22 +482,22 @@ void TForm1::NumClick()
 {
     if (!NumKeyMode) {
         NumKeyMode = true;
-        int left = x() + (FullWidth - PadWidth);
-        if (QScreen *s = QGuiApplication::primaryScreen(); s && left > s->geometry().width() - PadWidth)
-            left = s->geometry().width() - PadWidth;
+        int left = x() + (fullSize().width() - padSize().width());
+        if (QScreen *s = QGuiApplication::primaryScreen(); s && left > s->geometry().width() - padSize().width())
+            left = s->geometry().width() - padSize().width();
         Panel1->hide();
         Panel2->hide();
         Panel3->show();
-        setFixedSize(PadWidth, PadHeight);
+        setFixedSize(padSize());
         move(left, y());
     } else {
         NumKeyMode = false;
-        const int left = x() + PadWidth - FullWidth;
+        const int left = x() + padSize().width() - fullSize().width();
         Panel3->hide();
         Panel1->show();
         Panel2->show();
         ExtPanelHidden = false;
-        setFixedSize(FullWidth, FullHeight);
+        setFixedSize(fullSize());
         move(left, y());
     }
     update();
@@ -512,6 +513,32 @@ void TForm1::KexClick()
         setFixedWidth(width() + ExtPanelWidth);
     }
     ExtPanelHidden = !ExtPanelHidden;
+}
+
+QSize TForm1::fullSize() const
+{
+    return QSize(qRound(FullWidth * m_scale), qRound(FullHeight * m_scale));
+}
+
+QSize TForm1::padSize() const
+{
+    return QSize(qRound(PadWidth * m_scale), qRound(PadHeight * m_scale));
+}
+
+// Panels and keys drawn smaller by one factor where the screen is narrower than the full keyboard.
+void TForm1::fitScreen()
+{
+    const QScreen *s = QGuiApplication::primaryScreen();
+    if (!s || s->availableGeometry().width() >= FullWidth)
+        return;
+    m_scale = double(s->availableGeometry().width()) / FullWidth;
+    const auto scaled = [this](const QRect &r) {
+        const int left = int(r.left() * m_scale), top = int(r.top() * m_scale);
+        return QRect(left, top, int((r.left() + r.width()) * m_scale) - left, int((r.top() + r.height()) * m_scale) - top);
+    };
+    for (QWidget *w : findChildren<QWidget *>())
+        if (qobject_cast<QFrame *>(w) || qobject_cast<QPushButton *>(w))
+            w->setGeometry(scaled(w->geometry()));
 }
 
 void TForm1::placeAtStart(const QRect &workArea)

@@ -26,7 +26,11 @@ public:
     explicit TForm1(std::unique_ptr<KeySender> sender = {}, QSettings *settings = nullptr, QWidget *parent = nullptr);
     ~TForm1() override;
 
+    // The layouts' sizes as designed; on a screen narrower than the full keyboard every key is
+    // drawn smaller by one factor, so that all of them stay on the screen.
     static constexpr int FullWidth = 857, FullHeight = 245, PadWidth = 291, PadHeight = 197;
+    QSize fullSize() const;
+    QSize padSize() const;
 
     bool NumKeyMode = false;
     bool CapsOn = false;
@@ -64,6 +68,7 @@ private:
     QPushButton *addKey(QWidget *panel, const QString &name, const QString &caption, int tag, int x, int y, int w = 48, int h = 48);
     void buildFull();
     void buildPad();
+    void fitScreen();
     void SetLetterCase(bool upper);
     void SetTopRowCaptions(bool shifted);
     void setLatchColour(const QStringList &names, bool on);
@@ -78,6 +83,7 @@ private:
     QList<QPushButton *> m_letters;
     QHash<QString, QString> m_topPlain, m_topShifted;
     bool m_firstShow = true;
+    double m_scale = 1.0;
     bool m_quitting = false;
 };
 

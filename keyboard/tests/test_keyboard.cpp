@@ -113,7 +113,7 @@ TEST_F(KeyboardTest, ThePadSendsItsKeysAndKeepsTheRightEdge)
 {
     tavro::test::saveScreenshot(form.get(), QStringLiteral("tappora-full"));
     ASSERT_FALSE(form->NumKeyMode);
-    EXPECT_EQ(form->size(), QSize(TForm1::FullWidth, TForm1::FullHeight));
+    EXPECT_EQ(form->size(), form->fullSize());
     // First start without settings: the bottom-right corner of the work area.
     const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_EQ(form->geometry().right(), work.right());
@@ -123,7 +123,7 @@ TEST_F(KeyboardTest, ThePadSendsItsKeysAndKeepsTheRightEdge)
     const int right = form->x() + form->width();
     press("k_Num");
     EXPECT_TRUE(form->NumKeyMode);
-    EXPECT_EQ(form->size(), QSize(TForm1::PadWidth, TForm1::PadHeight));
+    EXPECT_EQ(form->size(), form->padSize());
     tavro::test::saveScreenshot(form.get(), QStringLiteral("tappora-pad"));
     EXPECT_EQ(form->x() + form->width(), right);
     sent.clear();
@@ -137,9 +137,30 @@ TEST_F(KeyboardTest, ThePadSendsItsKeysAndKeepsTheRightEdge)
     EXPECT_EQ(form->x() + form->width(), right);
 
     press("k_KEX");
-    EXPECT_EQ(form->width(), TForm1::FullWidth - form->ExtPanelWidth);
+    EXPECT_EQ(form->width(), form->fullSize().width() - form->ExtPanelWidth);
     press("k_KEX");
-    EXPECT_EQ(form->width(), TForm1::FullWidth);
+    EXPECT_EQ(form->width(), form->fullSize().width());
+}
+
+// On a screen narrower than the full keyboard (the offscreen screen is 800 wide) both layouts lie
+// on the screen and every key of them within the window.
+TEST_F(KeyboardTest, EveryKeyIsOnANarrowScreen)
+{
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_LT(work.width(), TForm1::FullWidth);
+    for (const char *layout : {"full", "pad"}) {
+        SCOPED_TRACE(layout);
+        EXPECT_TRUE(work.contains(form->geometry())) << form->x() << "," << form->y() << " " << form->width() << "x" << form->height();
+        int keys = 0;
+        for (QPushButton *b : form->findChildren<QPushButton *>()) {
+            if (!b->isVisibleTo(form.get()))
+                continue;
+            ++keys;
+            EXPECT_TRUE(form->rect().contains(b->mapTo(form.get(), b->rect().center()))) << b->objectName().toStdString();
+        }
+        EXPECT_GT(keys, 15);
+        press(layout == std::string("full") ? "k_Num" : "p_Num");
+    }
 }
 
 TEST_F(KeyboardTest, ACloseRequestHidesAndRemembersTheLayout)
@@ -158,7 +179,7 @@ TEST_F(KeyboardTest, ACloseRequestHidesAndRemembersTheLayout)
     // The next start opens on the pad.
     TForm1 again(std::make_unique<Recorder>(&sent), settings.get());
     EXPECT_TRUE(again.NumKeyMode);
-    EXPECT_EQ(again.size(), QSize(TForm1::PadWidth, TForm1::PadHeight));
+    EXPECT_EQ(again.size(), again.padSize());
     form->showKeyboard();
     EXPECT_TRUE(form->isVisible());
 }

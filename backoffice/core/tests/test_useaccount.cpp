@@ -273,6 +273,8 @@ TEST_P(UseAccountTest, OpeningASetPreparesItAndTheLoginMakesItTheProgramsState)
     ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(w->dbgAccount->view()));
     QTest::keyClick(w->dbgAccount->view(), Qt::Key_Return);
     ASSERT_EQ(w->pageControl->currentIndex(), 2);
+    // The login page has the password box focused: a second Enter is that box's, not a button's.
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(w->suidbPassWord));
     EXPECT_TRUE(w->SelectAccountFlag);
     EXPECT_EQ(shared().currentDatabase(), set);
     EXPECT_EQ(operators(*w), (QStringList{AdminName, QStringLiteral("张三"), QStringLiteral("停用"), QStringLiteral("未定")}));

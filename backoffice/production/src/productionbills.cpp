@@ -38,12 +38,6 @@ void TfrmProductionBill::FormCreate()
     UseKind(m_productionKind);
 }
 
-void TfrmProductionBill::MaskLineColumns()
-{
-    // Cost prices are seen by those with the cost-price right only.
-    ApplyCostPriceView(*dbgDetail, QStringLiteral("CKPrice"), QStringLiteral("CKAmount"));
-}
-
 void TfrmProductionBill::PlaceWorkshopRows(int row, const QString &personLabel)
 {
     suidbDepartment = LookupEdit("suidbDepartment", QStringLiteral("DepartmentName"), 5);

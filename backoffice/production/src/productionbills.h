@@ -42,7 +42,6 @@ public:
 
 protected:
     void FormCreate() override;
-    void MaskLineColumns() override;
     // The workshop and the person at row (employee chooser), the memo below them.
     void PlaceWorkshopRows(int row, const QString &personLabel);
     void PlaceMemo(int row, int span);

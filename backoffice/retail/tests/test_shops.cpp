@@ -1,11 +1,13 @@
 #include "retailfixture.h"
 
 #include "shops/shops.h"
+#include "tavro/test/xvfbchild.h"
 
 #include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QSpinBox>
+#include <QTest>
 
 using namespace tavro;
 using namespace tavro::retailtest;
@@ -145,5 +147,50 @@ TEST_P(ShopsTest, TillSettingsCreateAndKeepTheirOneRow)
 }
 
 TAVRO_INSTANTIATE_ENGINES(ShopsTest);
+
+
+// The till settings on a 1024×768 X screen: its number boxes are as large as their text needs,
+// with and without a window manager (which gives the window the size it asks for, not more).
+class ShopsOnXScreen : public ShopsTest {
+protected:
+    void SetUp() override
+    {
+        if (!tavro::test::inXvfbChild())
+            GTEST_SKIP() << "runs inside its Xvfb parent";
+        ShopsTest::SetUp();
+    }
+};
+
+TEST_P(ShopsOnXScreen, TheNumberBoxesAreAsLargeAsTheirText)
+{
+    grantAll("frmSHOPSysSet");
+    bool shown = false;
+    withModal([&] { menu->click(QStringLiteral("NQTSysSet")); },
+              [&](QWidget *form) {
+                  auto *set = qobject_cast<retail::TfrmSHOPSysSet *>(form);
+                  ASSERT_NE(set, nullptr);
+                  ASSERT_TRUE(QTest::qWaitForWindowExposed(set, tavro::test::kXWaitMs));
+                  shown = true;
+                  for (QAbstractSpinBox *box : std::initializer_list<QAbstractSpinBox *>{set->suidbAmountPoint, set->suidbPerJFAmount, set->suidbBackDays}) {
+                      SCOPED_TRACE(box->objectName().toStdString());
+                      EXPECT_GE(box->height(), box->sizeHint().height());
+                      EXPECT_GE(box->width(), box->minimumSizeHint().width());
+                      EXPECT_TRUE(set->rect().contains(QRect(box->mapTo(set, QPoint(0, 0)), box->size())));
+                  }
+                  core::CloseForm(set);
+              });
+    EXPECT_TRUE(shown);
+}
+
+TAVRO_INSTANTIATE_ENGINES(ShopsOnXScreen);
+
+class ShopsOnXScreenRun : public ::testing::Test {};
+
+TEST_F(ShopsOnXScreenRun, WithAndWithoutAWindowManager)
+{
+    const QStringList skipped = tavro::test::expectPassOnXvfb({QStringLiteral("1024x768x24")}, QStringLiteral("Engines/ShopsOnXScreen.*/SQLite"));
+    if (!skipped.isEmpty())
+        GTEST_SKIP() << skipped.join(u' ').toStdString();
+}
 
 } // namespace

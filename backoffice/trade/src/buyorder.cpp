@@ -83,12 +83,6 @@ void TfrmBuyOrder::FormCreate()
     UseKind(documents::purchaseOrderKind());
 }
 
-void TfrmBuyOrder::MaskLineColumns()
-{
-    ApplyBuyPriceView(*dbgDetail, QStringLiteral("OrigPrice"), QStringLiteral("Price"), QStringLiteral("BuyAmount"));
-    ApplyBuyPriceView(*dbgDetail, QStringLiteral("Amount"), QStringLiteral("TaxAmount"));
-}
-
 void TfrmBuyOrder::LineAmountChange(const QString &field)
 {
     TfrmRootOrderBill::LineAmountChange(field);
@@ -117,16 +111,9 @@ void TfrmSelectBOrder::FormCreate()
     strDDataSQL = QStringLiteral("SQLSelectBOrderDetail");
 }
 
-void TfrmSelectBOrder::initDbGrid(DataGrid *grid, const QString &dataSql)
+const documents::DocumentKind *TfrmSelectBOrder::PickedKind() const
 {
-    TfrmRootSelectOrder::initDbGrid(grid, dataSql);
-    if (grid == dbgDetail) {
-        ApplyBuyPriceView(*grid, QStringLiteral("OrigPrice"), QStringLiteral("Price"), QStringLiteral("BuyAmount"));
-        ApplyBuyPriceView(*grid, QStringLiteral("Amount"), QStringLiteral("TaxAmount"));
-    } else if (grid == dbgMain) {
-        // The orders' totals are purchase amounts too.
-        ApplyBuyPriceView(*grid, QStringLiteral("Amount"), QStringLiteral("BuyAmount"), QStringLiteral("TaxAmount"));
-    }
+    return &documents::purchaseOrderKind();
 }
 
 } // namespace tavro::trade

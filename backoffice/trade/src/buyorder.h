@@ -42,7 +42,6 @@ public:
 
 protected:
     void FormCreate() override;
-    void MaskLineColumns() override;
 };
 
 // The picker of purchase orders ("选择进货订单").
@@ -53,7 +52,7 @@ public:
 
 protected:
     void FormCreate() override;
-    void initDbGrid(DataGrid *grid, const QString &dataSql) override;
+    const documents::DocumentKind *PickedKind() const override;
 };
 
 } // namespace tavro::trade

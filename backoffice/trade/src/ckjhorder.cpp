@@ -160,12 +160,6 @@ void TfrmCKJHOrder::dtsMainAfterOpen()
         dtsMain.setFieldHandler(QStringLiteral("ThisPayAmount"), [this](Dataset &, const QString &) { ShowTotals(); });
 }
 
-void TfrmCKJHOrder::MaskLineColumns()
-{
-    ApplyBuyPriceView(*dbgDetail, QStringLiteral("OrigPrice"), QStringLiteral("Price"), QStringLiteral("BuyAmount"));
-    ApplyBuyPriceView(*dbgDetail, QStringLiteral("Amount"), QStringLiteral("TaxAmount"));
-}
-
 void TfrmCKJHOrder::bAddExecute()
 {
     TfrmRootOrderBill::bAddExecute();
@@ -238,15 +232,9 @@ void TfrmSelectCKJHOrder::FormCreate()
     strDDataSQL = kind.pickerDetailSql;
 }
 
-void TfrmSelectCKJHOrder::initDbGrid(DataGrid *grid, const QString &dataSql)
+const documents::DocumentKind *TfrmSelectCKJHOrder::PickedKind() const
 {
-    TfrmRootSelectOrder::initDbGrid(grid, dataSql);
-    if (grid == dbgDetail) {
-        ApplyBuyPriceView(*grid, QStringLiteral("OrigPrice"), QStringLiteral("Price"), QStringLiteral("BuyAmount"));
-        ApplyBuyPriceView(*grid, QStringLiteral("Amount"), QStringLiteral("TaxAmount"));
-    } else if (grid == dbgMain) {
-        ApplyBuyPriceView(*grid, QStringLiteral("Amount"), QStringLiteral("PayAmount"));
-    }
+    return &documents::warehousePurchaseKind();
 }
 
 // ============================================================== TfrmSelectReBOrder
@@ -263,6 +251,11 @@ void TfrmSelectReBOrder::FormCreate()
     strOrderNo.clear();
     strMDataSQL = QStringLiteral("SQLSelectBReOrder");
     strDDataSQL = QStringLiteral("SQLSelectBReOrderDetail");
+}
+
+const documents::DocumentKind *TfrmSelectReBOrder::PickedKind() const
+{
+    return &documents::purchaseReturnKind();
 }
 
 } // namespace tavro::trade

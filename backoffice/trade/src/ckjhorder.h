@@ -52,7 +52,6 @@ public:
 protected:
     void FormCreate() override;
     void dtsMainAfterOpen() override;
-    void MaskLineColumns() override;
     void PrepareSave() override;
     void bAddExecute() override;
     QWidget *FieldControl(const QString &field) const override;
@@ -70,7 +69,7 @@ public:
 
 protected:
     void FormCreate() override;
-    void initDbGrid(DataGrid *grid, const QString &dataSql) override;
+    const documents::DocumentKind *PickedKind() const override;
 };
 
 // The picker of purchase returns ("选择进货退货单").
@@ -81,6 +80,7 @@ public:
 
 protected:
     void FormCreate() override;
+    const documents::DocumentKind *PickedKind() const override;
 };
 
 } // namespace tavro::trade

@@ -76,12 +76,6 @@ void TfrmStockBill::FormCreate()
     UseKind(m_stockKind);
 }
 
-void TfrmStockBill::MaskLineColumns()
-{
-    // Cost prices are seen by those with the cost-price right only.
-    ApplyCostPriceView(*dbgDetail, QStringLiteral("CKPrice"), QStringLiteral("CKAmount"));
-}
-
 // ============================================================== TfrmInitStoreGoods
 
 TfrmInitStoreGoods::TfrmInitStoreGoods(const FormCreateArgs &args)

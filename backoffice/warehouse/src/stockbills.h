@@ -33,7 +33,6 @@ public:
 
 protected:
     void FormCreate() override;
-    void MaskLineColumns() override;
     // Department and salesman at row, the memo below them across the header.
     void PlaceCommonRows(int row);
     // The field of a line-grid column; whether the current line is kept by colour and size (its

@@ -661,15 +661,8 @@ void TfrmRootReport::dtsReportAfterOpen()
 
 void TfrmRootReport::applyMasking()
 {
-    m_maskedFields.clear();
-    if (!BuyPriceFields.isEmpty() && !HasModuleRight(BuyPriceViewModule))
-        m_maskedFields << BuyPriceFields;
-    if (!CostPriceFields.isEmpty() && !HasModuleRight(CostPriceViewModule))
-        m_maskedFields << CostPriceFields;
-    for (const QString &f : BuyPriceFields)
-        dbgReport->setColumnFormat(f, IsMaskedField(f) ? PriceMaskedFormat : ShownPriceFormat(f));
-    for (const QString &f : CostPriceFields)
-        dbgReport->setColumnFormat(f, IsMaskedField(f) ? PriceMaskedFormat : ShownPriceFormat(f));
+    m_maskedFields = HiddenPriceFields(CostPriceFields, BuyPriceFields);
+    ApplyPriceViews(*dbgReport, CostPriceFields, BuyPriceFields);
 }
 
 bool TfrmRootReport::IsMaskedField(const QString &field) const

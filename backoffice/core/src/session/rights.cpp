@@ -14,15 +14,6 @@ Connection &db()
     return DMFM().PADOConnetion1;
 }
 
-void applyPriceView(DataGrid &grid, const QString &pseudoModule, const QStringList &fields)
-{
-    const bool shown = HasModuleRight(pseudoModule);
-    for (const QString &f : fields) {
-        if (!f.isEmpty())
-            grid.setColumnFormat(f, shown ? ShownPriceFormat(f) : PriceMaskedFormat);
-    }
-}
-
 } // namespace
 
 bool IsAdminByCode(const QString &userCode)
@@ -100,12 +91,33 @@ QString ShownPriceFormat(const QString &field)
 
 void ApplyCostPriceView(DataGrid &grid, const QString &field1, const QString &field2, const QString &field3)
 {
-    applyPriceView(grid, CostPriceViewModule, {field1, field2, field3});
+    ApplyPriceViews(grid, {field1, field2, field3}, {});
 }
 
 void ApplyBuyPriceView(DataGrid &grid, const QString &field1, const QString &field2, const QString &field3)
 {
-    applyPriceView(grid, BuyPriceViewModule, {field1, field2, field3});
+    ApplyPriceViews(grid, {}, {field1, field2, field3});
+}
+
+QStringList HiddenPriceFields(const QStringList &costFields, const QStringList &buyPriceFields)
+{
+    QStringList hidden;
+    for (const auto &[fields, pseudoModule] : {std::pair{&costFields, CostPriceViewModule}, std::pair{&buyPriceFields, BuyPriceViewModule}}) {
+        if (fields->isEmpty() || HasModuleRight(pseudoModule))
+            continue;
+        for (const QString &f : *fields)
+            if (!f.isEmpty() && !hidden.contains(f, Qt::CaseInsensitive))
+                hidden << f;
+    }
+    return hidden;
+}
+
+void ApplyPriceViews(DataGrid &grid, const QStringList &costFields, const QStringList &buyPriceFields)
+{
+    const QStringList hidden = HiddenPriceFields(costFields, buyPriceFields);
+    for (const QString &f : costFields + buyPriceFields)
+        if (!f.isEmpty())
+            grid.setColumnFormat(f, hidden.contains(f, Qt::CaseInsensitive) ? PriceMaskedFormat : ShownPriceFormat(f));
 }
 
 void SetClientOperatorRight(const QString &clientNo, const QString &userNo, bool revoke)

@@ -135,6 +135,9 @@ void TfrmUseAccount::build()
     pageControl->addTab(tbsLogin, QStringLiteral("登录"));
     // Only the buttons move between the pages.
     pageControl->tabBar()->hide();
+    // The login page opens on the password: the Enter that chose the set must leave no button
+    // holding the keyboard that a second Enter would press.
+    connect(pageControl, &QTabWidget::currentChanged, this, [this] { focusLoginPassword(); });
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(pageControl);
     resize(520, 380);
@@ -254,6 +257,13 @@ void TfrmUseAccount::FormShow()
     SelectAccountFlag = false;
     suicmbName->setEnabled(true);
     dbgAccount->setColumnVisible(dbgAccount->columnIndex(QStringLiteral("POSFlag")), true);
+    focusLoginPassword();
+}
+
+void TfrmUseAccount::focusLoginPassword()
+{
+    if (pageControl->currentWidget() == tbsLogin)
+        suidbPassWord->setFocus();
 }
 
 void TfrmUseAccount::done(int result)

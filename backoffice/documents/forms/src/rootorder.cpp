@@ -1241,7 +1241,13 @@ bool TfrmRootOrder::CanPrint()
 
 std::vector<report::DataSource> TfrmRootOrder::PrintSources()
 {
-    const QStringList masked = MaskedFields(*dbgDetail);
+    // What the lines' grid masks, and the kind's header figures of the same kinds (a total of cost
+    // amounts prints as masked as the amounts).
+    QStringList masked = MaskedFields(*dbgDetail);
+    if (m_kind)
+        for (const QString &f : HiddenPriceFields(m_kind->costFields, m_kind->buyPriceFields))
+            if (!masked.contains(f, Qt::CaseInsensitive))
+                masked << f;
     if (masked.isEmpty())
         return {{QStringLiteral("Master"), &dtsMain}, {QStringLiteral("Detail"), &dtsDetail}, {QStringLiteral("DetailCS"), &dtsDetailCS}};
     m_printMain = MaskedCopy(dtsMain, masked);

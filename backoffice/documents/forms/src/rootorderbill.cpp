@@ -1149,6 +1149,12 @@ void TfrmRootOrderBill::UnitButtonClick()
     dtsDetail.setValue(QStringLiteral("Unit"), QVariant());
 }
 
+void TfrmRootOrderBill::MaskLineColumns()
+{
+    if (Kind())
+        core::ApplyPriceViews(*dbgDetail, Kind()->costFields, Kind()->buyPriceFields);
+}
+
 void TfrmRootOrderBill::initDbGrid(DataGrid *grid, const QString &dataSql)
 {
     TfrmRootOrder::initDbGrid(grid, dataSql);

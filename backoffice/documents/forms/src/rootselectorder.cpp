@@ -301,6 +301,13 @@ bool TfrmRootSelectOrder::FormKeyDown(QKeyEvent *event)
     return TfrmRootSui::FormKeyDown(event);
 }
 
+void TfrmRootSelectOrder::initDbGrid(DataGrid *grid, const QString &dataSql)
+{
+    TfrmRootSui::initDbGrid(grid, dataSql);
+    if (const documents::DocumentKind *kind = PickedKind(); kind && grid)
+        core::ApplyPriceViews(*grid, kind->costFields, kind->buyPriceFields);
+}
+
 TfrmSelectKindOrder::TfrmSelectKindOrder(QWidget *parent, const documents::DocumentKind &kind, const QString &caption)
     : TfrmRootSelectOrder(parent)
     , m_kind(kind)

@@ -79,6 +79,9 @@ TfrmSHOPSysSet::TfrmSHOPSysSet(const core::FormCreateArgs &args) : TfrmRootDialo
     setObjectName(QStringLiteral("frmSHOPSysSet"));
     setWindowTitle(u("零售店设置"));
     auto *layout = new QVBoxLayout(this);
+    // The window is never smaller than its rows need: a first size of two thirds of a 768-high
+    // screen would otherwise squeeze the number boxes to slivers.
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
 
     auto *print = named<QGroupBox>(this, "grpPrintText", u("打印内容"));
     auto *pf = new QFormLayout(print);

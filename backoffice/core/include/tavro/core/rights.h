@@ -55,6 +55,13 @@ QString ShownPriceFormat(const QString &field);
 // names are skipped); the values themselves stay as they are. Display formats live with the grid here, not the dataset.
 void ApplyCostPriceView(DataGrid &grid, const QString &field1, const QString &field2 = {}, const QString &field3 = {});
 void ApplyBuyPriceView(DataGrid &grid, const QString &field1, const QString &field2 = {}, const QString &field3 = {});
+// The one rule of cost and purchase-price figures: of the fields holding cost figures and those
+// holding purchase prices, the ones the logged-in operator may not see (no CostPriceView, no
+// BPriceView right).
+QStringList HiddenPriceFields(const QStringList &costFields, const QStringList &buyPriceFields);
+// Masks a grid's columns by that rule (the others get their shown format). Windows, pickers and
+// reports pass here; what they print or export masks the same fields.
+void ApplyPriceViews(DataGrid &grid, const QStringList &costFields, const QStringList &buyPriceFields);
 
 // ---- client ownership
 void SetClientOperatorRight(const QString &clientNo, const QString &userNo, bool revoke);

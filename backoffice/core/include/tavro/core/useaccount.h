@@ -147,6 +147,7 @@ private:
     QWidget *buildConnectPage();
     QWidget *buildSelectPage();
     QWidget *buildLoginPage();
+    void focusLoginPassword();
     void listAccounts();
     // Re-login of an administrator of dbName; the connection is back home afterwards.
     bool confirmAdministrator(const QString &dbName);

@@ -540,6 +540,7 @@ const DocumentKind &manuOrderKind()
         k.pickerClass = QStringLiteral("TfrmSelectSCManu");
         k.pickerSql = QStringLiteral("SQLSelectSCManuOrder");
         k.pickerDetailSql = QStringLiteral("SQLSelectSCManuOrderDetail");
+        k.costFields = {QStringLiteral("CKPrice"), QStringLiteral("CKAmount")};
         k.headerTable = QStringLiteral("SCManuOrder");
         k.lineTable = QStringLiteral("SCManuOrderDetail");
         k.billName = QStringLiteral("SCManuOrder");

@@ -35,6 +35,8 @@ const DocumentKind &purchaseOrderKind()
         k.pickerClass = QStringLiteral("TfrmSelectBOrder");
         k.pickerSql = QStringLiteral("SQLSelectBOrder");
         k.pickerDetailSql = QStringLiteral("SQLSelectBOrderDetail");
+        k.buyPriceFields = {QStringLiteral("OrigPrice"), QStringLiteral("Price"), QStringLiteral("BuyAmount"), QStringLiteral("Amount"),
+                            QStringLiteral("TaxAmount")};
         k.maxBuyPriceHint = true;
         k.mainSql = QStringLiteral("SQLJHOrder");
         k.detailSql = QStringLiteral("SQLJHOrderDetail");

@@ -205,6 +205,7 @@ const DocumentKind &warehousePurchaseKind()
         k.pickerClass = QStringLiteral("TfrmSelectCKJHOrder");
         k.pickerSql = QStringLiteral("SQLSelectCKJH");
         k.pickerDetailSql = QStringLiteral("SQLSelectCKJHDetail");
+        k.buyPriceFields = purchaseOrderKind().buyPriceFields + QStringList{QStringLiteral("PayAmount")};
         k.side = DocumentKind::Side::Purchase;
         k.headerTable = kHeader;
         k.lineTable = kLines;

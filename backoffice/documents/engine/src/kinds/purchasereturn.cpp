@@ -36,6 +36,7 @@ const DocumentKind &purchaseReturnKind()
         k.pickerClass = QStringLiteral("TfrmSelectReBOrder");
         k.pickerSql = QStringLiteral("SQLSelectBReOrder");
         k.pickerDetailSql = QStringLiteral("SQLSelectBReOrderDetail");
+        k.buyPriceFields = purchaseOrderKind().buyPriceFields;
         k.mainSql = QStringLiteral("SQLJHReOrder");
         k.detailSql = QStringLiteral("SQLJHReORderDetail");
         k.detailCsSql = QStringLiteral("SQLJHReORderDetailCS");

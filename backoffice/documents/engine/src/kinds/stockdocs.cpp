@@ -175,6 +175,11 @@ DocumentKind makeStockKind(const StockDoc &doc)
     k.detailCsSql = doc.detailCsSql;
     k.footerFields = doc.footer;
     k.headerSums = doc.sums;
+    // The lines' cost price and cost amount, and every header total of them.
+    k.costFields = {QStringLiteral("CKPrice"), QStringLiteral("CKAmount")};
+    for (const auto &[header, line] : doc.sums)
+        if (k.costFields.contains(line) && !k.costFields.contains(header))
+            k.costFields << header;
     k.headerRefs = {{QStringLiteral("StoreNo"), QStringLiteral("JBStore"), QStringLiteral("StoreNo"), QStringLiteral("仓库")},
                     {QStringLiteral("DepartmentNo"), QStringLiteral("JBDepartMent"), QStringLiteral("DepartmentNo"), QStringLiteral("部门")},
                     {QStringLiteral("EmployeeNo"), QStringLiteral("JBEmployee"), QStringLiteral("EmployeeNo"), QStringLiteral("业务员")}};

@@ -66,6 +66,9 @@ struct DocumentKind {
     QString mainSql, detailSql, detailCsSql;
     // Grid footer: the first column shows "合计", the others are summed.
     QStringList footerFields;
+    // Columns of the kind's window and picker (header or lines) that show cost figures, or
+    // purchase prices: shown only to operators holding the cost-price (purchase-price) view right.
+    QStringList costFields, buyPriceFields;
     // Header columns naming master data, checked to exist at save.
     struct Reference {
         QString field;    // "SupplierNo"

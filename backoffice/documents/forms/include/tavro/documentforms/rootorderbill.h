@@ -237,8 +237,9 @@ protected:
     services::GoodsLineContext LineFillContext() const;
     // The account set's price options of the login.
     static services::PriceOptions PriceOptions();
-    // Masks the line columns whose prices the operator may not see, in every display of the lines.
-    virtual void MaskLineColumns() {}
+    // Masks the line columns whose prices the operator may not see (the kind names them), in every
+    // display of the lines.
+    void MaskLineColumns();
     // The goods picker for a typed text; picks arrive through WMSelectGoods.
     virtual void OpenGoodsPicker(const QString &text);
 

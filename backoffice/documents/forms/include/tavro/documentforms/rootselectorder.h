@@ -81,7 +81,11 @@ protected:
     // For documents without an approval stamp, or pickers that fix the status themselves: no
     // status list and no status condition.
     void HideStatusChoice();
-    // Hides prices the operator may not see; descendants name their columns.
+    // The kind whose documents are picked: its cost and purchase-price columns are masked in
+    // both grids as in its window. None: nothing to mask.
+    virtual const documents::DocumentKind *PickedKind() const { return nullptr; }
+    void initDbGrid(DataGrid *grid, const QString &dataSql) override;
+    // After the lines (the headers) are read.
     virtual void dtsDetailAfterOpen() {}
     virtual void dtsMainAfterOpen() {}
 
@@ -99,6 +103,7 @@ public:
 
 protected:
     void FormCreate() override;
+    const documents::DocumentKind *PickedKind() const override { return &m_kind; }
 
 private:
     const documents::DocumentKind &m_kind;
