@@ -10,6 +10,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QInputMethodEvent>
 #include <QList>
 #include <QMessageBox>
@@ -107,6 +109,32 @@ inline void pressByKeys(QAbstractButton *button)
         return;
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     QApplication::processEvents();
+}
+
+// An item of a list box chosen as a person does: the box takes the keyboard, F4 opens its list,
+// Home and Down walk to the item and Enter takes it, the item already shown too. False when the
+// list has no such item.
+inline bool chooseItem(QComboBox *box, const QString &item)
+{
+    const int at = box->findText(item);
+    if (at < 0) {
+        ADD_FAILURE() << box->objectName().toStdString() << " has no item " << item.toStdString();
+        return false;
+    }
+    EXPECT_TRUE(box->isVisible() && box->isEnabled()) << box->objectName().toStdString();
+    box->window()->activateWindow();
+    box->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(box, Qt::Key_F4);
+    QApplication::processEvents();
+    QWidget *list = static_cast<QWidget *>(box->view());
+    EXPECT_TRUE(list->isVisible()) << "F4 opens no list in " << box->objectName().toStdString();
+    QTest::keyClick(list, Qt::Key_Home);
+    for (int i = 0; i < at; ++i)
+        QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    QApplication::processEvents();
+    return box->currentIndex() == at;
 }
 
 // Message boxes shown as the real modal windows; what they said is recorded. Installed for the
