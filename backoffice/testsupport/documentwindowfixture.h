@@ -299,6 +299,16 @@ protected:
         EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
     }
 
+    // A command key typed into the window as a person types it: the window in front, the key to
+    // whatever holds the keyboard in it.
+    static void typeCommandKey(QWidget &w, Qt::Key key, Qt::KeyboardModifiers modifiers)
+    {
+        w.window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.window(), tavro::test::kXWaitMs));
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        pumpEvents();
+    }
+
     // The unit columns of a stored document's lines, in line order, one text a line:
     // "GoodsNo Unit UnitRate UnitQuantity MixUnit".
     QStringList storedLineUnits(const QString &lineTable, const QString &number)

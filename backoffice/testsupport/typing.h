@@ -137,6 +137,30 @@ inline bool chooseItem(QComboBox *box, const QString &item)
     return box->currentIndex() == at;
 }
 
+// Every message box shown while it lives passes here first: it is recorded (boxes), and one the
+// case did not expect fails the case at once, naming it; then the presenter installed before it
+// answers it. A case expects a box by its text, once for each time it is to come.
+class OnlyExpectedBoxes : public MessagePresenter {
+public:
+    explicit OnlyExpectedBoxes(QStringList expected = {}) : m_next(&messagePresenter()), m_expected(std::move(expected)), m_scope(this) {}
+
+    QMessageBox::StandardButton present(const MessageBoxRequest &request) override
+    {
+        boxes << request.text;
+        if (!m_expected.removeOne(request.text))
+            ADD_FAILURE() << "a box nobody asked for: " << request.caption.toStdString() << " " << request.text.toStdString();
+        return m_next->present(request);
+    }
+    void expect(const QString &text) { m_expected << text; }
+
+    QStringList boxes;
+
+private:
+    MessagePresenter *m_next = nullptr;
+    QStringList m_expected;
+    ScopedMessagePresenter m_scope;
+};
+
 // Message boxes shown as the real modal windows; what they said is recorded. Installed for the
 // object's lifetime. Left open for the test to answer as a person does (keys or mouse through the
 // X server), answered at once by Enter (the box's default button), or by a click on 是 where the

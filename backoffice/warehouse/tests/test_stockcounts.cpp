@@ -464,12 +464,7 @@ TEST_P(CountWindows, TwoCountEntriesInARowForOneCountBothSave)
     auto *e = qobject_cast<warehouse::TfrmCKInputCheck *>(open("NCKInputCheck", documents::countEntryKind()));
     ASSERT_NE(e, nullptr);
     e->show();
-    const auto key = [&](Qt::Key k, Qt::KeyboardModifiers m) {
-        e->window()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(e->window(), tavro::test::kXWaitMs));
-        QTest::keyClick(QApplication::focusWidget(), k, m);
-        pumpEvents();
-    };
+    const auto key = [&](Qt::Key k, Qt::KeyboardModifiers m) { typeCommandKey(*e, k, m); };
     QStringList entries;
     for (const char *goods : {"SP002", "SP001"}) {
         SCOPED_TRACE(goods);

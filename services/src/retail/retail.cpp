@@ -1,6 +1,7 @@
 #include "tavro/services/retail.h"
 
 #include "tavro/platform/dataset.h"
+#include "tavro/platform/dberror.h"
 #include "tavro/platform/sqltext.h"
 #include "tavro/platform/usererror.h"
 #include "tavro/services/numbering.h"
@@ -125,7 +126,7 @@ void WritePromotionToGoods(Connection &conn, const QString &orderNo, bool approv
                                             "ON g.GoodsNo=d.GoodsNo WHERE d.OrderNo=? ORDER BY d.SerialNo"),
                              Params{orderNo}));
         if (!fault.isEmpty())
-            throw UserError(fault);
+            throw DbError(fault, DbError::Kind::Refused);
     }
     const bool timed = kind != 7;
     // The line of each goods (a scheme holds a goods once; the first line wins otherwise).
@@ -159,8 +160,10 @@ QString PromotionPriceFault(int kind, const Dataset &lines)
             continue;
         const QVariant price = lines.value(r, QStringLiteral("SalesPrice"));
         if (price.isNull() || !(price.toDouble() > 0))
-            return QStringLiteral("商品“%1”没有促销价，请输入促销价！")
-                .arg(lines.value(r, lines.hasField(QStringLiteral("GoodsCode")) ? QStringLiteral("GoodsCode") : QStringLiteral("GoodsNo")).toString());
+        {
+            const QString code = lines.hasField(QStringLiteral("GoodsCode")) ? lines.value(r, QStringLiteral("GoodsCode")).toString() : QString();
+            return QStringLiteral("商品“%1”没有促销价，请输入促销价！").arg(code.isEmpty() ? lines.value(r, QStringLiteral("GoodsNo")).toString() : code);
+        }
     }
     return {};
 }

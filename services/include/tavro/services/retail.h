@@ -66,7 +66,8 @@ QString EnsurePromotionGiftGoods(Connection &conn, const QString &organCode);
 // into its goods; un-approval restores the values the lines took from the goods and clears type and
 // period. Either resets the quantity sold at the promotion price and gives every goods a new change
 // number. Other kinds change nothing. One statement per step for all lines.
-// period. Approving refuses (UserError, PromotionPriceFault's text) a scheme with a line unpriced.
+// period. Approving refuses (a refusal carrying PromotionPriceFault's text) a scheme with a line
+// unpriced.
 void WritePromotionToGoods(Connection &conn, const QString &orderNo, bool approving);
 
 // The promotion-price kinds sell each goods at its line's SalesPrice, so every goods line of such a
