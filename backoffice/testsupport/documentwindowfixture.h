@@ -299,6 +299,33 @@ protected:
         EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
     }
 
+    // A command key typed into the window as a person types it: the window in front, the key to
+    // whatever holds the keyboard in it.
+    static void typeCommandKey(QWidget &w, Qt::Key key, Qt::KeyboardModifiers modifiers)
+    {
+        w.window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.window(), tavro::test::kXWaitMs));
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        pumpEvents();
+    }
+
+    // The unit columns of a stored document's lines, in line order, one text a line:
+    // "GoodsNo Unit UnitRate UnitQuantity MixUnit".
+    QStringList storedLineUnits(const QString &lineTable, const QString &number)
+    {
+        const Dataset rows = db().query(QStringLiteral("SELECT GoodsNo, Unit, UnitRate, UnitQuantity, MixUnit FROM %1 WHERE OrderNo=? "
+                                                       "ORDER BY SerialNo").arg(lineTable),
+                                        Params{number});
+        QStringList out;
+        for (int r = 0; r < rows.rowCount(); ++r) {
+            QStringList line;
+            for (int c = 0; c < rows.fieldCount(); ++c)
+                line << (rows.value(r, c).isNull() ? QStringLiteral("NULL") : rows.value(r, c).toString());
+            out << line.join(QLatin1Char(' '));
+        }
+        return out;
+    }
+
     // The first line (current), filled with goods typed as their code.
     static void typeGoods(documentforms::TfrmRootOrderBill &w, int row, const QString &code)
     {

@@ -10,6 +10,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QInputMethodEvent>
 #include <QList>
 #include <QMessageBox>
@@ -108,6 +110,56 @@ inline void pressByKeys(QAbstractButton *button)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     QApplication::processEvents();
 }
+
+// An item of a list box chosen as a person does: the box takes the keyboard, F4 opens its list,
+// Home and Down walk to the item and Enter takes it, the item already shown too. False when the
+// list has no such item.
+inline bool chooseItem(QComboBox *box, const QString &item)
+{
+    const int at = box->findText(item);
+    if (at < 0) {
+        ADD_FAILURE() << box->objectName().toStdString() << " has no item " << item.toStdString();
+        return false;
+    }
+    EXPECT_TRUE(box->isVisible() && box->isEnabled()) << box->objectName().toStdString();
+    box->window()->activateWindow();
+    box->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(box, Qt::Key_F4);
+    QApplication::processEvents();
+    QWidget *list = static_cast<QWidget *>(box->view());
+    EXPECT_TRUE(list->isVisible()) << "F4 opens no list in " << box->objectName().toStdString();
+    QTest::keyClick(list, Qt::Key_Home);
+    for (int i = 0; i < at; ++i)
+        QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    QApplication::processEvents();
+    return box->currentIndex() == at;
+}
+
+// Every message box shown while it lives passes here first: it is recorded (boxes), and one the
+// case did not expect fails the case at once, naming it; then the presenter installed before it
+// answers it. A case expects a box by its text, once for each time it is to come.
+class OnlyExpectedBoxes : public MessagePresenter {
+public:
+    explicit OnlyExpectedBoxes(QStringList expected = {}) : m_next(&messagePresenter()), m_expected(std::move(expected)), m_scope(this) {}
+
+    QMessageBox::StandardButton present(const MessageBoxRequest &request) override
+    {
+        boxes << request.text;
+        if (!m_expected.removeOne(request.text))
+            ADD_FAILURE() << "a box nobody asked for: " << request.caption.toStdString() << " " << request.text.toStdString();
+        return m_next->present(request);
+    }
+    void expect(const QString &text) { m_expected << text; }
+
+    QStringList boxes;
+
+private:
+    MessagePresenter *m_next = nullptr;
+    QStringList m_expected;
+    ScopedMessagePresenter m_scope;
+};
 
 // Message boxes shown as the real modal windows; what they said is recorded. Installed for the
 // object's lifetime. Left open for the test to answer as a person does (keys or mouse through the

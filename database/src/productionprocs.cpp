@@ -59,7 +59,8 @@ void autoCreatePlan(Connection &conn, ProcedureCall &call)
 // P_MrpCalSCPlan (@GoodsNo): the dated flows of one goods in the order they are applied: the
 // open lines of approved sales orders not listed in the connection's SCMrpOrder_Temp go out on
 // their delivery day; approved processing orders not yet received and approved, not stopped plans
-// not yet put into processing come in on their finish day. Within a day inflows come first. An
+// not yet put into processing come in on their finish day. Within a day inflows come first. A flow
+// without a day is due at once: it comes before every dated one, on both engines alike. An
 // empty @GoodsNo gives the flows of every goods of the connection's TempMRPGoods at once, by
 // goods, so that a run over many goods reads them in one statement.
 void mrpCalSCPlan(Connection &conn, ProcedureCall &call)
@@ -82,7 +83,7 @@ void mrpCalSCPlan(Connection &conn, ProcedureCall &call)
                                     "WHERE %3 AND COALESCE(m.CheckFlag,0)=1 AND COALESCE(m.InAllFlag,0)=0 AND %7 "
                                     "UNION ALL SELECT p.GoodsNo, p.FinishDate, '主生产计划单', p.OrderNo, 0, %8 FROM SCMPlan p "
                                     "WHERE %4 AND COALESCE(p.CheckFlag,0)=1 AND COALESCE(p.StopFlag,0)=0 AND %9) x "
-                                    "ORDER BY GoodsNo, WorkDate, InOutFlag, OrderNo")
+                                    "ORDER BY GoodsNo, CASE WHEN WorkDate IS NULL THEN 0 ELSE 1 END, WorkDate, InOutFlag, OrderNo")
                                     .arg(kOpenSalesQty, of.arg(QLatin1String("d")), of.arg(QLatin1String("m")), of.arg(QLatin1String("p")), kSalesOpen,
                                          openQuantity(QStringLiteral("m.Quantity"), QStringLiteral("m.InStoreQty")),
                                          somethingOpen(QStringLiteral("m.Quantity"), QStringLiteral("m.InStoreQty")),

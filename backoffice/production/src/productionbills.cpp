@@ -5,6 +5,7 @@
 #include "tavro/documents/productionkinds.h"
 #include "tavro/masterdata/lookup.h"
 #include "tavro/platform/sqltext.h"
+#include "tavro/services/goodsline.h"
 #include "tavro/widgets/datagrid.h"
 #include "tavro/widgets/dateinput.h"
 #include "tavro/widgets/dbcontrols.h"
@@ -216,6 +217,7 @@ void TfrmSCManuOrder::FillMaterialLines(const Dataset &bom)
             if (dtsDetail.hasField(QLatin1String(f)))
                 dtsDetail.setValue(QLatin1String(f), bom.value(r, QLatin1String(f)));
         dtsDetail.setValue(QStringLiteral("CKPrice"), bom.value(r, QStringLiteral("CostPrice")));
+        services::FillBaseUnit(dtsDetail);
         dtsDetail.post();
     }
     intSeria = bom.rowCount();
@@ -340,6 +342,7 @@ void TfrmMaterialBill::FillLinesFromManuOrder(const Dataset &rows)
         dtsDetail.setValue(QStringLiteral("CKAmount"), price * qty);
         dtsDetail.setValue(QStringLiteral("RelatedOrderNo"), rows.value(r, QStringLiteral("OrderNo")));
         dtsDetail.setValue(QStringLiteral("OrderSerialNo"), rows.value(r, QStringLiteral("SerialNo")));
+        services::FillBaseUnit(dtsDetail);
         dtsDetail.post();
     }
     dtsDetail.resumeHandlers();

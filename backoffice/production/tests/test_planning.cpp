@@ -1,5 +1,6 @@
 #include "openingstock.h"
 #include "documentwindowfixture.h"
+#include "tavro/platform/procedures.h"
 
 #include "planning.h"
 #include "requery.h"
@@ -158,6 +159,27 @@ TEST_P(PlanningDialogs, MrpRun)
                    .arg(rows.value(r, 4).toString());
     got.sort();
     EXPECT_EQ(got, (QStringList{QStringLiteral("安全库存需求 P1 2 0 "), QStringLiteral("物料需求 G2 99 1 JH01"), QStringLiteral("计划生产需求 P1 30 0 JH01")}));
+}
+
+// The flows of a goods come in one order on both engines: an open sales-order line without a
+// delivery date is due at once and comes before every dated flow, then the days in order, within a
+// day inflows first.
+TEST_P(PlanningDialogs, FlowsWithoutADayComeFirstOnEveryEngine)
+{
+    checkBooksThenOwnRows("the orders and the plan are rows of the case's own");
+    // SO1 (the fixture's) is due in five days; SO9 and the plan's finish in ten.
+    const QString later = QDate::currentDate().addDays(10).toString(QStringLiteral("yyyy-MM-dd 00:00:00"));
+    exec("INSERT INTO XSOrder (OrderNo, OrderDate, DeliveryDate, ClientNo, CheckFlag) VALUES (?,?,?,?,1)",
+         {{"SO0", "2026-12-01 00:00:00", QVariant(), "KH1"}, {"SO9", "2026-12-01 00:00:00", later, "KH1"}});
+    exec("INSERT INTO XSOrderDetail (OrderNo, SerialNo, GoodsNo, Quantity) VALUES (?,?,?,?)", {{"SO0", 1, "P1", 4}, {"SO9", 1, "P1", 6}});
+    exec("INSERT INTO SCMPlan (OrderNo, OrderDate, GoodsNo, Quantity, ManuQuantity, FinishDate, CheckFlag) VALUES (?,?,?,?,?,?,1)",
+         {{"JH01", "2026-12-01 00:00:00", "P1", 50, 0, later}});
+    const ProcedureCall call = db().call(QStringLiteral("P_MrpCalSCPlan"), {QStringLiteral("P1")});
+    ASSERT_TRUE(call.rows);
+    QStringList flows;
+    for (int r = 0; r < call.rows->rowCount(); ++r)
+        flows << call.rows->value(r, QStringLiteral("OrderNo")).toString();
+    EXPECT_EQ(flows, (QStringList{QStringLiteral("SO0"), QStringLiteral("SO1"), QStringLiteral("JH01"), QStringLiteral("SO9")}));
 }
 
 // The projected-stock query: the wizard shows the run's working projection of the suggested

@@ -263,6 +263,9 @@ TEST_P(ProductionWindows, MaterialTakeAndReturn)
         EXPECT_EQ(messages.last().text, QStringLiteral("该单已选过！"));
     }
     save(*w);
+    // The lines filled from the order carry their base unit, as lines typed in do.
+    EXPECT_EQ(storedLineUnits(QStringLiteral("SCReturnMaterialDetail"), w->HeaderText(QStringLiteral("OrderNo"))),
+              (QStringList{QStringLiteral("G2 双 1 30 30双"), QStringLiteral("M1 米 1 20 20米")}));
     w->bCheck->trigger();
     EXPECT_EQ(stock("G2"), 70);
     EXPECT_EQ(stock("M1"), 100);

@@ -1,4 +1,5 @@
 #include "shippedsetfixture.h"
+#include "typing.h"
 
 #include "saletotal/saletotal.h"
 
@@ -93,8 +94,8 @@ TEST_P(SaleTotalWindows, QueriesAndTheirRefusals)
     RecordingPresenter messages;
     ScopedMessagePresenter scope(&messages);
 
-    w->suirdpDAte->setCurrentIndex(1);
-    w->suiRdpTotal->setCurrentIndex(3);
+    ASSERT_TRUE(coretest::chooseItem(w->suirdpDAte, QStringLiteral("横排")));
+    ASSERT_TRUE(coretest::chooseItem(w->suiRdpTotal, QStringLiteral("按类别")));
     w->suiEdit1->setText(QStringLiteral("O'Neil"));
     w->suiBtQuery->click();
     EXPECT_EQ(w->lastProcedure, QStringLiteral("P_QryHTSaleTotal"));
@@ -104,8 +105,8 @@ TEST_P(SaleTotalWindows, QueriesAndTheirRefusals)
     EXPECT_TRUE(w->dbChartLine->chart()->series().isEmpty());
 
     w->suiEdit1->clear();
-    w->suirdpDAte->setCurrentIndex(0);
-    w->suiRdpTotal->setCurrentIndex(1);
+    ASSERT_TRUE(coretest::chooseItem(w->suirdpDAte, QStringLiteral("竖排")));
+    ASSERT_TRUE(coretest::chooseItem(w->suiRdpTotal, QStringLiteral("按商品")));
     w->suiBtQuery->click();
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("选择商品竖排时必须输入商品相关查询条件,并尽可能输入准确查询条件！")});
     messages.clear();
@@ -119,6 +120,45 @@ TEST_P(SaleTotalWindows, QueriesAndTheirRefusals)
     w->dtMonth->clear();
     w->suiBtQuery->click();
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("请选择月份！")});
+}
+
+// Each layout and grouping chosen by keys in both windows runs that layout's procedure with that
+// grouping's number; the lists offer only their choices, the default first.
+TEST_P(SaleTotalWindows, EachLayoutAndGroupingChosenByKeysIsTheOneRun)
+{
+    for (const auto &[command, form, across, down] :
+         {std::tuple{"N115", "frmQryQTSaleTotal", "P_QryQTSaleTotal", "P_QryQTSaleTotal_2"},
+          std::tuple{"N203", "frmQryHTSaleTotal", "P_QryHTSaleTotal", "P_QryHTSaleTotal_2"}}) {
+        SCOPED_TRACE(form);
+        TfrmQrySaleTotal *w = open(command, form);
+        ASSERT_NE(w, nullptr);
+        w->show();
+        EXPECT_EQ(w->suirdpDAte->currentText(), QStringLiteral("竖排"));
+        EXPECT_EQ(w->suiRdpTotal->currentText(), QStringLiteral("按仓库"));
+        EXPECT_EQ(w->suirdpDAte->count(), 2);
+        EXPECT_EQ(w->suiRdpTotal->count(), 4);
+        // A goods filter, so that goods down is no refusal.
+        coretest::keysInto(w->suiEdtOrderNo, QStringLiteral("SP001"));
+        const struct {
+            const char *layout, *grouping;
+            bool down;
+            int number;
+        } cases[] = {
+            {"竖排", "按品牌", true, 3}, {"横排", "按类别", false, 4}, {"横排", "按仓库", false, 1},
+            {"竖排", "按商品", true, 2}, {"竖排", "按仓库", true, 1},
+        };
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.layout + std::string(" ") + c.grouping);
+            RecordingScope boxes;
+            ASSERT_TRUE(coretest::chooseItem(w->suirdpDAte, QString::fromUtf8(c.layout)));
+            ASSERT_TRUE(coretest::chooseItem(w->suiRdpTotal, QString::fromUtf8(c.grouping)));
+            coretest::pressByKeys(w->suiBtQuery);
+            EXPECT_EQ(boxes.texts(), QStringList{});
+            EXPECT_EQ(w->lastProcedure, QString::fromLatin1(c.down ? down : across));
+            EXPECT_EQ(w->lastArguments.value(1).toInt(), c.number);
+            EXPECT_EQ(w->lastArguments.value(4).toString(), QStringLiteral("SP001"));
+        }
+    }
 }
 
 // "不显示0值" hides the marks that read 0: the day without sales shows no mark.

@@ -75,12 +75,7 @@ TEST_P(CostAdjustWindow, AnAdjustmentEnteredBeforeAnotherApprovalPutsBackTheCost
     auto *w = qobject_cast<retail::TfrmCKAdjPrice *>(openDocumentWindow(QStringLiteral("NCKAdirice"), documents::costAdjustmentKind()));
     ASSERT_NE(w, nullptr);
     w->window()->show();
-    const auto key = [&](Qt::Key k, Qt::KeyboardModifiers m) {
-        w->window()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w->window(), tavro::test::kXWaitMs));
-        QTest::keyClick(QApplication::focusWidget(), k, m);
-        pumpEvents();
-    };
+    const auto key = [&](Qt::Key k, Qt::KeyboardModifiers m) { typeCommandKey(*w, k, m); };
     key(Qt::Key_A, Qt::ControlModifier);
     ASSERT_TRUE(w->bSave->isEnabled());
     EXPECT_EQ(typeIntoCell(*w, 0, QStringLiteral("GoodsCode"), QStringLiteral("SP002")), QStringList{});

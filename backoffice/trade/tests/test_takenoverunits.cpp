@@ -256,4 +256,31 @@ TEST_P(TakenOverUnitWindow, GeneratedAndRedLinesFollowTheQuantityWhateverTheSour
     }
 }
 
+// The goods' box goes from 12 pairs to 6 after the order: a line taken over shows its boxes as the
+// order counted them (24 pairs, 2箱 at the order line's rate), as the lines the approvals generate
+// from the same order line do, and keeps that rate when stored.
+TEST_P(TakenOverUnitWindow, ATakenOverLineKeepsTheBoxOfItsOrderLine)
+{
+    for (const UnitSide &side : kUnitSides) {
+        SCOPED_TRACE(side.name);
+        const QString order = approvedOrder(side, 0, QStringLiteral("2箱"), 2);
+        exec("UPDATE JBGoods SET BigUnitQty=6 WHERE GoodsNo='G2'");
+        TfrmRootOrderBill *w = openDocumentWindow(QLatin1String(side.stockCommand), side.stock());
+        ASSERT_NE(w, nullptr);
+        takeOver(*w, side, order, true);
+        EXPECT_EQ(unitShown(w->dtsDetail, 0), (UnitShown{24, QStringLiteral("2箱"), 2}));
+        EXPECT_EQ(unitShown(w->dtsDetail, 1), (UnitShown{8, QStringLiteral("8双"), 8}));
+        saveAndApprove(*w);
+        const QString taken = w->HeaderText(QStringLiteral("OrderNo"));
+        EXPECT_EQ(stored(QLatin1String(side.stockLines), QStringLiteral("OrderNo=?"), taken),
+                  (std::vector<UnitShown>{{24, QStringLiteral("2箱"), 2}, {8, QStringLiteral("8双"), 8}}));
+        EXPECT_NEAR(db().scalar(QStringLiteral("SELECT UnitRate FROM %1 WHERE OrderNo=? AND SerialNo=1").arg(QLatin1String(side.stockLines)),
+                                Params{taken})
+                        .toDouble(),
+                    1.0 / 12, 1e-12);
+        core::CloseForm(w);
+        pumpEvents();
+    }
+}
+
 TAVRO_INSTANTIATE_ENGINES(TakenOverUnitWindow);

@@ -5,6 +5,7 @@
 #include "tavro/widgets/dbcontrols.h"
 #include "tavro/documents/stockkinds.h"
 #include "tavro/masterdata/lookup.h"
+#include "tavro/services/goodsline.h"
 #include "tavro/widgets/datagrid.h"
 #include "tavro/widgets/messages.h"
 
@@ -139,6 +140,7 @@ void TfrmKitBill::FillKitComponents(const Dataset &bom)
         dtsDetail.setValue(QStringLiteral("CKPrice"), cost);
         dtsDetail.setValue(QStringLiteral("Quantity"), qty);
         dtsDetail.setValue(QStringLiteral("CKAmount"), qty * cost);
+        services::FillBaseUnit(dtsDetail);
         dtsDetail.post();
     }
     intSeria = bom.rowCount();
@@ -161,6 +163,7 @@ void TfrmKitBill::ScaleKitComponents()
             const double q = qty * (dtsDetail.value(r, QStringLiteral("Quantity")).toDouble() / dblMasterOldQty);
             dtsDetail.setValue(r, QStringLiteral("Quantity"), q);
             dtsDetail.setValue(r, QStringLiteral("CKAmount"), q * dtsDetail.value(r, QStringLiteral("CKPrice")).toDouble());
+            services::UnitQuantityAtLineRate(dtsDetail, r);
         }
         dtsDetail.resumeHandlers();
     }

@@ -664,7 +664,8 @@ TfrmCKInputCheck::TfrmCKInputCheck(const FormCreateArgs &args)
     binder->bind(suidbeditStore, QStringLiteral("StoreName"));
     PlaceHeaderControls(QStringLiteral("盘点仓库"), 1, 1, {suidbeditStore});
     PlaceCommonRows(2);
-    connect(suidbCheckOrderNo, &QComboBox::currentIndexChanged, this, [this](int i) { WholeOrderNoChange(i); });
+    // A person's choice, the count already shown too: several entries in a row are for one count.
+    connect(suidbCheckOrderNo, &QComboBox::activated, this, [this](int i) { WholeOrderNoChange(i); });
 }
 
 void TfrmCKInputCheck::FormShow()
@@ -684,6 +685,18 @@ void TfrmCKInputCheck::FormShow()
 void TfrmCKInputCheck::dtsMainAfterOpen()
 {
     TfrmStockBill::dtsMainAfterOpen();
+    ShowWholeOrderNo();
+}
+
+void TfrmCKInputCheck::bAddExecute()
+{
+    TfrmStockBill::bAddExecute();
+    // The new record holds no count yet, and the box says so.
+    ShowWholeOrderNo();
+}
+
+void TfrmCKInputCheck::ShowWholeOrderNo()
+{
     m_filling = true;
     const QString whole = HeaderText(QStringLiteral("WholeOrderNo"));
     if (!whole.isEmpty() && suidbCheckOrderNo->findText(whole) < 0)

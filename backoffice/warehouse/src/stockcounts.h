@@ -114,12 +114,16 @@ public:
     QLineEdit *suidbeditStore = nullptr;
     Dataset dtsCheckOrderNo;
 
+    void bAddExecute() override;
+
 protected:
     void FormShow() override;
     void dtsMainAfterOpen() override;
 
 private:
     void WholeOrderNoChange(int index);
+    // The box shows the count the record holds.
+    void ShowWholeOrderNo();
     bool m_filling = false;
 };
 

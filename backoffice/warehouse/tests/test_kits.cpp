@@ -60,6 +60,9 @@ TEST_P(KitWindows, AssemblyFromTheBillOfMaterials)
     EXPECT_EQ(w->dtsDetail.value(1, QStringLiteral("Quantity")).toDouble(), 4);
     w->dtsMain.setValue(QStringLiteral("Quantity"), 4.0);
     save(*w);
+    // The component lines carry their base unit, the unit quantity following the kit's scaling.
+    EXPECT_EQ(storedLineUnits(QStringLiteral("CKCombineDetail"), w->HeaderText(QStringLiteral("OrderNo"))),
+              (QStringList{QStringLiteral("G1 件 1 4 4件"), QStringLiteral("G2 双 1 8 8双")}));
     w->bCheck->trigger();
     EXPECT_EQ(stock("T1"), 4);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT Quantity FROM CKCurrStoreCS WHERE GoodsNo='T1' AND StoreNo='K1' AND ColorNo='C01' "

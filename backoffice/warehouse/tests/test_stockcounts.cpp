@@ -428,7 +428,7 @@ TEST_P(CountWindows, MethodTwoWholeStoreCount)
     auto *e = qobject_cast<warehouse::TfrmCKInputCheck *>(open("NCKInputCheck", documents::countEntryKind()));
     ASSERT_NE(e, nullptr);
     e->bAdd->trigger();
-    e->suidbCheckOrderNo->setCurrentIndex(e->suidbCheckOrderNo->findText(whole));
+    ASSERT_TRUE(coretest::chooseItem(e->suidbCheckOrderNo, whole));
     EXPECT_EQ(e->HeaderText(QStringLiteral("StoreNo")), QStringLiteral("K1"));
     typeGoods(*e, 0, QStringLiteral("SP002"));
     e->dtsDetail.setValue(QStringLiteral("Quantity"), 15);
@@ -446,6 +446,53 @@ TEST_P(CountWindows, MethodTwoWholeStoreCount)
     EXPECT_EQ(stock("G1"), 0);
     EXPECT_EQ(cells("G1"), 0);
     EXPECT_EQ(stock("T1"), 0);
+}
+
+// Several people count parts of one store: two count entries in a row for one count, the count
+// chosen by keys each time (the second time the very count the box showed before 新增), both
+// saved with the count and its store; 新增 shows the new record's empty count and store.
+TEST_P(CountWindows, TwoCountEntriesInARowForOneCountBothSave)
+{
+    auto *w = qobject_cast<warehouse::TfrmCKAllCheck *>(open("NCKWholeCheck", documents::wholeCheckKind()));
+    ASSERT_NE(w, nullptr);
+    w->bAdd->trigger();
+    w->dtsMain.setValue(QStringLiteral("StoreName"), QStringLiteral("CK01"));
+    w->suibtCreateGoods->click();
+    save(*w);
+    const QString whole = w->HeaderText(QStringLiteral("OrderNo"));
+
+    auto *e = qobject_cast<warehouse::TfrmCKInputCheck *>(open("NCKInputCheck", documents::countEntryKind()));
+    ASSERT_NE(e, nullptr);
+    e->show();
+    const auto key = [&](Qt::Key k, Qt::KeyboardModifiers m) { typeCommandKey(*e, k, m); };
+    QStringList entries;
+    for (const char *goods : {"SP002", "SP001"}) {
+        SCOPED_TRACE(goods);
+        key(Qt::Key_A, Qt::ControlModifier);
+        ASSERT_TRUE(e->bSave->isEnabled());
+        EXPECT_EQ(e->suidbCheckOrderNo->currentText(), QString());
+        EXPECT_EQ(e->suidbeditStore->text(), QString());
+        EXPECT_EQ(e->HeaderText(QStringLiteral("WholeOrderNo")), QString());
+        ASSERT_TRUE(coretest::chooseItem(e->suidbCheckOrderNo, whole));
+        EXPECT_EQ(e->HeaderText(QStringLiteral("WholeOrderNo")), whole);
+        EXPECT_EQ(e->HeaderText(QStringLiteral("StoreNo")), QStringLiteral("K1"));
+        EXPECT_EQ(e->suidbeditStore->text(), QStringLiteral("总仓"));
+        // The same count chosen again keeps it.
+        ASSERT_TRUE(coretest::chooseItem(e->suidbCheckOrderNo, whole));
+        EXPECT_EQ(e->HeaderText(QStringLiteral("WholeOrderNo")), whole);
+        EXPECT_EQ(typeIntoCell(*e, 0, QStringLiteral("GoodsCode"), QLatin1String(goods)), QStringList{});
+        messages.clear();
+        key(Qt::Key_S, Qt::ControlModifier);
+        ASSERT_FALSE(e->bSave->isEnabled()) << messages.texts().join(QLatin1Char('|')).toStdString();
+        entries << e->HeaderText(QStringLiteral("OrderNo"));
+    }
+    const Dataset stored = db().query(QStringLiteral("SELECT OrderNo, WholeOrderNo, StoreNo FROM CKSaveCheck ORDER BY OrderNo"));
+    ASSERT_EQ(stored.rowCount(), 2);
+    for (int r = 0; r < 2; ++r) {
+        EXPECT_EQ(stored.value(r, QStringLiteral("OrderNo")).toString(), entries.value(r));
+        EXPECT_EQ(stored.value(r, QStringLiteral("WholeOrderNo")).toString(), whole);
+        EXPECT_EQ(stored.value(r, QStringLiteral("StoreNo")).toString(), QStringLiteral("K1"));
+    }
 }
 
 TAVRO_INSTANTIATE_ENGINES(CountWindows);

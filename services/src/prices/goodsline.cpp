@@ -138,6 +138,42 @@ void SyncUnitQuantity(Dataset &lines)
     put(lines, QStringLiteral("MixUnit"), MixUnitText(unitQty, unit));
 }
 
+void UnitQuantityAtLineRate(Dataset &lines, int row)
+{
+    if (row < 0)
+        row = lines.recNo();
+    if (!lines.hasField(QStringLiteral("Unit")) || row < 0 || row >= lines.rowCount())
+        return;
+    const QString unit = lines.value(row, QStringLiteral("Unit")).toString();
+    if (unit.isEmpty())
+        return;
+    const QVariant stored = lines.hasField(QStringLiteral("UnitRate")) ? lines.value(row, QStringLiteral("UnitRate")) : QVariant();
+    const double rate = stored.isNull() ? 1.0 : stored.toDouble();
+    const double unitQty = UnitQuantityOf(lines.value(row, QStringLiteral("Quantity")).toDouble(), rate);
+    const HandlersHeld held(lines);
+    const bool current = row == lines.recNo();
+    for (const auto &[field, v] : {std::pair{QStringLiteral("UnitQuantity"), QVariant(unitQty)},
+                                   std::pair{QStringLiteral("MixUnit"), QVariant(MixUnitText(unitQty, unit))}})
+        if (lines.hasField(field)) {
+            if (current)
+                lines.setValue(field, v);
+            else
+                lines.setValue(row, field, v);
+        }
+}
+
+void FillBaseUnit(Dataset &lines)
+{
+    if (!lines.hasField(QStringLiteral("Unit")) || !lines.hasField(QStringLiteral("BaseUnit")) || lines.isEmpty())
+        return;
+    {
+        const HandlersHeld held(lines);
+        put(lines, QStringLiteral("Unit"), lines.text(QStringLiteral("BaseUnit")));
+        put(lines, QStringLiteral("UnitRate"), 1);
+    }
+    UnitQuantityAtLineRate(lines);
+}
+
 void ChangeLineUnit(Dataset &lines, const Dataset &goods, TradeSide side, const QString &quantityField)
 {
     const QString unit = lines.text(QStringLiteral("Unit"));

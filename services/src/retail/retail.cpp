@@ -1,6 +1,7 @@
 #include "tavro/services/retail.h"
 
 #include "tavro/platform/dataset.h"
+#include "tavro/platform/dberror.h"
 #include "tavro/platform/sqltext.h"
 #include "tavro/platform/usererror.h"
 #include "tavro/services/numbering.h"
@@ -119,6 +120,14 @@ void WritePromotionToGoods(Connection &conn, const QString &orderNo, bool approv
     const int kind = head.value(0, QStringLiteral("CXFlag")).toInt();
     if (kind < 6 || kind > 8)
         return;
+    if (approving) {
+        const QString fault = PromotionPriceFault(
+            kind, conn.query(QStringLiteral("SELECT d.GoodsNo, g.GoodsCode, d.SalesPrice FROM QTCXOrderDetail d LEFT JOIN JBGoods g "
+                                            "ON g.GoodsNo=d.GoodsNo WHERE d.OrderNo=? ORDER BY d.SerialNo"),
+                             Params{orderNo}));
+        if (!fault.isEmpty())
+            throw DbError(fault, DbError::Kind::Refused);
+    }
     const bool timed = kind != 7;
     // The line of each goods (a scheme holds a goods once; the first line wins otherwise).
     const auto line = [](const char *column) {
@@ -140,6 +149,23 @@ void WritePromotionToGoods(Connection &conn, const QString &orderNo, bool approv
     conn.exec(QStringLiteral("UPDATE JBGoods SET ") + set + QStringLiteral(", FinishSaleQty=0, DownLogNo=:logNo WHERE GoodsNo IN "
                                                                           "(SELECT GoodsNo FROM QTCXOrderDetail WHERE OrderNo=:no AND GoodsNo IS NOT NULL)"),
               p);
+}
+
+QString PromotionPriceFault(int kind, const Dataset &lines)
+{
+    if (kind < 6 || kind > 8)
+        return {};
+    for (int r = 0; r < lines.rowCount(); ++r) {
+        if (lines.value(r, QStringLiteral("GoodsNo")).toString().isEmpty())
+            continue;
+        const QVariant price = lines.value(r, QStringLiteral("SalesPrice"));
+        if (price.isNull() || !(price.toDouble() > 0))
+        {
+            const QString code = lines.hasField(QStringLiteral("GoodsCode")) ? lines.value(r, QStringLiteral("GoodsCode")).toString() : QString();
+            return QStringLiteral("商品“%1”没有促销价，请输入促销价！").arg(code.isEmpty() ? lines.value(r, QStringLiteral("GoodsNo")).toString() : code);
+        }
+    }
+    return {};
 }
 
 bool PromotionWindowOpen(const QDateTime &begin, const QDateTime &end, const QDateTime &now)

@@ -33,6 +33,7 @@ protected:
             l.setValue(QStringLiteral("SerialNo"), serial);
             if (serial == 1) {
                 l.setValue(QStringLiteral("GoodsNo"), QStringLiteral("G1"));
+                l.setValue(QStringLiteral("GoodsCode"), QStringLiteral("A001"));
                 l.setValue(QStringLiteral("SalesPrice"), 40);
                 l.setValue(QStringLiteral("SalesQty"), 10);
                 l.setValue(QStringLiteral("OldSalesPrice"), 50);
@@ -80,6 +81,60 @@ TEST_P(PromotionTest, SaveRefusesWhatTheTillsCannotApply)
             EXPECT_EQ(e.invalid().message, QString::fromUtf8(c.message));
         }
     }
+}
+
+// The price kinds (6 timed, 7 limited, 8 both) sell at the line's promotion price: a goods line
+// without one, or at 0, is refused at save; the other kinds need none.
+TEST_P(PromotionTest, APriceKindIsRefusedAGoodsLineWithoutItsPrice)
+{
+    const QString refused = QStringLiteral("商品“A001”没有促销价，请输入促销价！");
+    const struct {
+        int kind;
+        QVariant price;
+        bool saved;
+    } cases[] = {
+        {6, QVariant(), false}, {7, QVariant(), false}, {7, 0.0, false}, {8, -1.0, false},
+        {7, 0.5, true},         {6, 40.0, true},       {1, QVariant(), true}, {9, 0.0, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " price " << c.price.toString().toStdString());
+        Document d = scheme(c.kind);
+        d.lines().moveTo(0);
+        d.lines().edit();
+        d.lines().setValue(QStringLiteral("SalesPrice"), c.price);
+        d.lines().post();
+        try {
+            d.save();
+            EXPECT_TRUE(c.saved);
+        } catch (const InvalidDocument &e) {
+            EXPECT_FALSE(c.saved);
+            EXPECT_EQ(e.invalid().message, refused);
+            EXPECT_EQ(e.invalid().field, QStringLiteral("SalesPrice"));
+        }
+    }
+}
+
+// A stored scheme with a line unpriced (written before prices were required, or by an import) is
+// refused at approval with the same message and changes neither the goods nor the scheme.
+TEST_P(PromotionTest, ApprovalRefusesAStoredSchemeWithALineUnpriced)
+{
+    conn->exec(QStringLiteral("UPDATE JBGoods SET SalesPrice=50, SalesQty=3 WHERE GoodsNo='G1'"));
+    const QVariant type = goods("SalesType");
+    Document limited = scheme(7);
+    limited.save();
+    conn->exec(QStringLiteral("UPDATE QTCXOrderDetail SET SalesPrice=NULL WHERE OrderNo=?"), Params{limited.number()});
+    Document stored(session(), promotionKind());
+    stored.load(limited.number());
+    try {
+        stored.approve();
+        ADD_FAILURE() << "approved";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.text(), QStringLiteral("单据审核失败！失败原因：商品“A001”没有促销价，请输入促销价！"));
+    }
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COALESCE(CheckFlag,0) FROM QTCXOrder WHERE OrderNo=?"), Params{limited.number()}).toInt(), 0);
+    EXPECT_DOUBLE_EQ(goods("SalesPrice").toDouble(), 50);
+    EXPECT_DOUBLE_EQ(goods("SalesQty").toDouble(), 3);
+    EXPECT_EQ(goods("SalesType"), type);
 }
 
 // Kind 7 writes its limit without period into the goods and un-approval restores the goods'

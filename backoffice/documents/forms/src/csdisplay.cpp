@@ -183,6 +183,9 @@ void TfrmRootOrderBill::buildPivot(int mode)
 
 void TfrmRootOrderBill::ShowLineSummary()
 {
+    // A kind without lines (the master plan) has no line grid to lay out.
+    if (strDDataSQL.isEmpty())
+        return;
     intShow = 0;
     dbgDetail->setRowColor({});
     for (QTableView *view : {dbgDetail->view(), dbgDetail->frozenView()})

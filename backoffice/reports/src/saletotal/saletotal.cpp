@@ -36,6 +36,18 @@ const QString kGoodsDown = QStringLiteral("选择商品竖排时必须输入商�
 
 bool isDouble(const Dataset &ds, int column) { return ds.fieldType(column) == QMetaType::fromType<double>(); }
 
+// A list of fixed choices: each item carries what it chooses, read back by the item and never by
+// its place; the first is the default, and no empty item stands before it.
+void setChoices(QComboBox *box, const QList<std::pair<QString, int>> &choices)
+{
+    box->clear();
+    for (const auto &[text, value] : choices)
+        box->addItem(text, value);
+    box->setCurrentIndex(0);
+}
+
+enum Layout { DaysDown, DaysAcross };
+
 } // namespace
 
 TfrmQrySaleTotal::TfrmQrySaleTotal(const core::FormCreateArgs &args, const QString &caption, const QString &acrossProcedure,
@@ -47,10 +59,11 @@ TfrmQrySaleTotal::TfrmQrySaleTotal(const core::FormCreateArgs &args, const QStri
     using core::PickerCode::Store;
     dtMonth = AddEditBox(QStringLiteral("dtBeginDate"), QString(), 0, QStringLiteral("开始日期"));
     dtMonth->setInputMask(QStringLiteral("9999/99"));
-    suirdpDAte = AddComboBox(QStringLiteral("suirdpDAte"), QString(), 0, QStringLiteral("日期排列"),
-                             {QStringLiteral("竖排"), QStringLiteral("横排")});
-    suiRdpTotal = AddComboBox(QStringLiteral("suiRdpTotal"), QString(), 0, QStringLiteral("汇总方式"),
-                              {QStringLiteral("按仓库"), QStringLiteral("按商品"), QStringLiteral("按品牌"), QStringLiteral("按类别")});
+    suirdpDAte = AddComboBox(QStringLiteral("suirdpDAte"), QString(), 0, QStringLiteral("日期排列"), {}, true);
+    setChoices(suirdpDAte, {{QStringLiteral("竖排"), DaysDown}, {QStringLiteral("横排"), DaysAcross}});
+    // The procedures' grouping numbers.
+    suiRdpTotal = AddComboBox(QStringLiteral("suiRdpTotal"), QString(), 0, QStringLiteral("汇总方式"), {}, true);
+    setChoices(suiRdpTotal, {{QStringLiteral("按仓库"), 1}, {QStringLiteral("按商品"), 2}, {QStringLiteral("按品牌"), 3}, {QStringLiteral("按类别"), 4}});
     suiStore = AddEditBox(QStringLiteral("suiStore"), QString(), 0, QStringLiteral("仓  库"), Store);
     suiEditGoodsTypeName = AddEditBox(QStringLiteral("suiEditGoodsTypeName"), QString(), 0, QStringLiteral("商品类别"), GoodsType);
     suiEdtOrderNo = AddEditBox(QStringLiteral("suiEdtOrderNo"), QString(), 0, QStringLiteral("商品编号"));
@@ -99,8 +112,8 @@ void TfrmQrySaleTotal::suiBtQueryClick()
         ShowHintBox(kNoMonth);
         return;
     }
-    const bool down = suirdpDAte->currentIndex() != 1;
-    const int grouping = qMax(0, suiRdpTotal->currentIndex()) + 1;
+    const bool down = suirdpDAte->currentData().toInt() == DaysDown;
+    const int grouping = suiRdpTotal->currentData().toInt();
     const QString goodsCode = suiEdtOrderNo->text().trimmed();
     const QString brand = suiEdit1->text().trimmed();
     const QString typeCode = suiEditGoodsTypeName->text().trimmed().isEmpty() ? QString() : strGoodsTypeNo;

@@ -168,7 +168,7 @@ void TfrmQTCXOrder::showKindFields()
         if (c >= 0)
             dbgDetail->setColumnVisible(c, on);
     };
-    showColumn("SalesPrice", kind == 6 || kind == 8);
+    showColumn("SalesPrice", kind == 6 || kind == 7 || kind == 8);
     showColumn("SalesQty", kind == 7 || kind == 8);
     showColumn("Discount", kind == 2);
     if (column("SPrice") >= 0)

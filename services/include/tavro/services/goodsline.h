@@ -59,6 +59,17 @@ QString MixUnitText(double unitQuantity, const QString &unit);
 // without Unit or with a unit that is none of its goods' units.
 void SyncUnitQuantity(Dataset &lines);
 
+// The unit columns of a line the program makes from another row (a taken-over line, a line from a
+// bill of materials, an order or a kit), as the SQL of a generated line makes them
+// (lineunitsql.h): UnitQuantity (Quantity x the line's own UnitRate, a unit without a rate at
+// rate 1) and MixUnit, so that the box figure agreed on the source stays whatever the goods' box
+// size is now. Nothing for a line without Unit. row: the current line unless given.
+void UnitQuantityAtLineRate(Dataset &lines, int row = -1);
+
+// A line the program fills with goods and a quantity, in the goods' base unit at rate 1, its unit
+// quantity and text following the quantity: what a line typed in carries before a unit is chosen.
+void FillBaseUnit(Dataset &lines);
+
 // Converts the current line to the unit its Unit names, as a change of unit does: UnitRate,
 // UnitQuantity (quantityField x UnitRate) and MixUnit follow; the quantity itself (quantityField)
 // stays exactly as it was, so a quantity typed is the one stored and posted whatever unit the

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tavro/platform/connection.h"
+#include "tavro/platform/dataset.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -65,7 +66,15 @@ QString EnsurePromotionGiftGoods(Connection &conn, const QString &organCode);
 // into its goods; un-approval restores the values the lines took from the goods and clears type and
 // period. Either resets the quantity sold at the promotion price and gives every goods a new change
 // number. Other kinds change nothing. One statement per step for all lines.
+// period. Approving refuses (a refusal carrying PromotionPriceFault's text) a scheme with a line
+// unpriced.
 void WritePromotionToGoods(Connection &conn, const QString &orderNo, bool approving);
+
+// The promotion-price kinds sell each goods at its line's SalesPrice, so every goods line of such a
+// scheme needs a price above zero: a line without one would ring its goods up at nothing. The
+// refusal for the first such line of lines (rows with GoodsNo, GoodsCode and SalesPrice, in line
+// order; rows without goods are skipped), empty when every line is priced or kind sets no price.
+QString PromotionPriceFault(int kind, const Dataset &lines);
 
 // Whether now lies in a goods' promotion window [begin, end]. A scheme's period is whole days and
 // approval writes its end date at midnight: such an end holds through the end of that day, as the

@@ -137,10 +137,11 @@ void appendTakenOverLine(Dataset &lines, const QString &no, int serial, const Da
                           "SmallUnitQty", "ProduceArea", "ProduceName", "OrigPrice", "Price", "Discount", "TaxRate", "Unit", "UnitRate", "UnitPrice"})
         setIfPresent(lines, QLatin1String(f), src.value(r, QLatin1String(f)));
     lines.setValue(QStringLiteral("Quantity"), q);
-    // The unit quantity and its text are those of the quantity taken over, not of the source's.
+    // The unit quantity and its text are those of the quantity taken over, at the source line's
+    // rate, as the approval's generated lines have them.
     setIfPresent(lines, QStringLiteral("UnitQuantity"), QVariant());
     setIfPresent(lines, QStringLiteral("MixUnit"), QVariant());
-    services::SyncUnitQuantity(lines);
+    services::UnitQuantityAtLineRate(lines);
     setIfPresent(lines, amountField, goods);
     setIfPresent(lines, QStringLiteral("TaxAmount"), tax);
     setIfPresent(lines, QStringLiteral("Amount"), goods + tax);

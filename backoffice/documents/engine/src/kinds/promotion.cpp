@@ -32,6 +32,8 @@ Invalid validate(const Document &d)
     if (needsThreshold(kind)
         && (qint64(h.value(0, QStringLiteral("CXQty")).toDouble()) == 0 || qint64(h.value(0, QStringLiteral("GiftQty")).toDouble()) == 0))
         return {QStringLiteral("买赠促销时，买赠方式不能空！"), QStringLiteral("CXQty")};
+    if (const QString fault = services::PromotionPriceFault(kind, d.lines()); !fault.isEmpty())
+        return {fault, QStringLiteral("SalesPrice"), P::Lines};
     return {};
 }
 
@@ -72,7 +74,6 @@ const DocumentKind &promotionKind()
         k.quantityOpensMatrix = false;
         k.canRed = false;
         k.offersCopy = false;
-        k.approvalPanel = false;
         k.validate = validate;
         k.approve = approve;
         k.unapprove = unapprove;
