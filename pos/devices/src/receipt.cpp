@@ -1,4 +1,5 @@
 #include "tavro/pos/receipt.h"
+#include "tavro/platform/numbertext.h"
 
 #include "tavro/pos/devices.h"
 #include "tavro/pos/posdata.h"
@@ -24,7 +25,7 @@ bool on(const char *key)
 // Shortest decimal form, as the receipts show figures.
 QString num(double v)
 {
-    return documents::generalNumber(v);
+    return numberToText(v);
 }
 
 QString centred(int width, const QString &text)

@@ -1,4 +1,5 @@
 #include "tavro/pos/checkout.h"
+#include "tavro/platform/numbertext.h"
 
 #include "tavro/documents/linecalc.h"
 
@@ -23,7 +24,7 @@ QString MoneyText(double value)
 
 QString ShortNumber(double value)
 {
-    return documents::generalNumber(value);
+    return numberToText(value);
 }
 
 TenderCheck CheckTendered(const QString &text, double due, double &change)

@@ -1,4 +1,5 @@
 #include "documentfixture.h"
+#include "tavro/platform/numbertext.h"
 
 #include "tavro/documents/purchasing.h"
 #include "tavro/documents/stockkinds.h"
@@ -1017,7 +1018,7 @@ TEST_P(StockDocTest, StockOfTypedDecimalsGoesOutToZeroAndAShortfallIsRefused)
         return QString();
     };
     const auto shown = [&](const QString &goods) {
-        return services::generalNumber(stock(goods)) + QLatin1Char('/') + services::generalNumber(cellStock(goods, QStringLiteral("C1"), QStringLiteral("Z1")));
+        return numberToText(stock(goods)) + QLatin1Char('/') + numberToText(cellStock(goods, QStringLiteral("C1"), QStringLiteral("Z1")));
     };
     for (const auto &[path, pathName] : paths) {
         SCOPED_TRACE(pathName);
