@@ -1,8 +1,8 @@
 #include "tavro/pos/devices.h"
-#include "tavro/platform/numbertext.h"
 
 #include "tavro/pos/posdata.h"
 #include "tavro/platform/inifile.h"
+#include "tavro/platform/numbertext.h"
 
 #include "tavro/documents/linecalc.h"
 

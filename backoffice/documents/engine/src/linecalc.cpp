@@ -1,7 +1,7 @@
 #include "tavro/documents/linecalc.h"
-#include "tavro/platform/numbertext.h"
 
 #include "tavro/platform/dataset.h"
+#include "tavro/platform/numbertext.h"
 
 #include <QStringList>
 #include <cmath>

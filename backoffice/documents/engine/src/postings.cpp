@@ -1,5 +1,4 @@
 #include "tavro/documents/postings.h"
-#include "tavro/platform/numbertext.h"
 
 #include "kinds/kindsupport.h"
 #include "tavro/database/stock.h"
@@ -9,6 +8,7 @@
 #include "tavro/platform/sqldriver.h"
 #include "tavro/platform/sqltext.h"
 #include "tavro/services/lineunitsql.h"
+#include "tavro/platform/numbertext.h"
 
 #include <optional>
 

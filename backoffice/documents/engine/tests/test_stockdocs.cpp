@@ -1,10 +1,10 @@
 #include "documentfixture.h"
-#include "tavro/platform/numbertext.h"
 
 #include "tavro/documents/purchasing.h"
 #include "tavro/documents/stockkinds.h"
 #include "tavro/services/figures.h"
 #include "tavro/services/goodsline.h"
+#include "tavro/platform/numbertext.h"
 
 #include <gtest/gtest-spi.h>
 #include <QThread>

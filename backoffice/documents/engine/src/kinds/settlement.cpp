@@ -1,10 +1,10 @@
 #include "settlement.h"
-#include "tavro/platform/numbertext.h"
 
 #include "kindsupport.h"
 #include "tavro/documents/postings.h"
 #include "tavro/documents/linecalc.h"
 #include "tavro/database/stock.h"
+#include "tavro/platform/numbertext.h"
 
 #include <cmath>
 

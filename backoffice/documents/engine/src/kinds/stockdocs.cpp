@@ -1,7 +1,7 @@
 #include "stockdocs.h"
-#include "tavro/platform/numbertext.h"
 
 #include <cmath>
+#include "tavro/platform/numbertext.h"
 
 #include "tavro/database/stock.h"
 #include "tavro/documents/linecalc.h"
