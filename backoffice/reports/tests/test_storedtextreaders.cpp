@@ -49,9 +49,9 @@ protected:
         l.CurrentUserName = QString::fromUtf8(name);
     }
 
-    // As the administrator: SQL语句编辑器 through its menu command, ending typed after each text
-    // (category, key) and saved; then the plain operator again.
-    void typeAfterTexts(const QString &ending, const QList<QPair<QString, QString>> &texts)
+    // As the administrator: SQL语句编辑器 through its menu command, each text (category, key)
+    // changed by type and saved; then the plain operator again.
+    void typeInEditor(const QList<QPair<QString, QString>> &texts, const std::function<void(coretest::SqlEditorKeys &, const QString &)> &type)
     {
         logIn("09", "admin", "管理员");
         bool shown = false;
@@ -64,10 +64,11 @@ protected:
                 for (const auto &[category, key] : texts) {
                     const QStringList listed = editor.search(category, key);
                     if (listed.value(0) != key) {
-                        ADD_FAILURE() << key.toStdString() << " is not listed first under " << category.toStdString() << ": " << listed.join(QLatin1Char(',')).toStdString();
+                        ADD_FAILURE() << key.toStdString() << " is not listed first under " << category.toStdString() << ": "
+                                      << listed.join(QLatin1Char(',')).toStdString();
                         continue;
                     }
-                    editor.typeAtEnd(ending);
+                    type(editor, key);
                     messages.clear();
                     editor.save(messages);
                     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("是否自动生成明细？")}) << key.toStdString();
@@ -80,6 +81,41 @@ protected:
         }
         EXPECT_TRUE(shown);
         logIn("01", "op1", "张三");
+    }
+
+    // The supplier list through its menu command: both suppliers, read from its text.
+    void expectSupplierList()
+    {
+        auto *list = openByMenu<core::TfrmRootBaseInfo>("NJBSupplier", "TfrmSupplierInfo");
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(coretest::sortedKeys(list->dtsBaseData, QStringLiteral("SupplierNo")), (QStringList{QStringLiteral("S1"), QStringLiteral("S2")}));
+        core::CloseForm(list);
+        pumpEvents();
+    }
+
+    // A new purchase order's supplier typed in part: its picker lists both suppliers and the one
+    // chosen fills the header.
+    void expectSupplierPicker(documentforms::TfrmRootOrderBill &w)
+    {
+        w.bAdd->trigger();
+        QStringList listed;
+        {
+            core::ScopedModalRunner runner([&](QWidget *form) {
+                auto *picker = qobject_cast<core::TfrmSelect *>(form);
+                if (!picker)
+                    return 0;
+                picker->show();
+                pumpEvents();
+                listed = coretest::sortedKeys(picker->dtsSelect, picker->strTableKey);
+                if (picker->dtsSelect.locate(picker->strTableKey, QStringLiteral("S2")))
+                    picker->dbgSelectDblClick();
+                return picker->result();
+            });
+            w.dtsMain.setValue(QStringLiteral("SupplierName"), QStringLiteral("GYS"));
+        }
+        EXPECT_EQ(listed, (QStringList{QStringLiteral("S1"), QStringLiteral("S2")}));
+        EXPECT_EQ(w.HeaderText(QStringLiteral("SupplierNo")), QStringLiteral("S2"));
+        w.bCancel->trigger();
     }
 
     QString storedText(const QString &key)
@@ -124,15 +160,12 @@ TEST_P(StoredTextReaders, EveryEndingIsReadByTheListTheReportTheDocumentAndThePi
         // Each ending after the shipped text, not after the one before.
         for (auto it = shipped.cbegin(); it != shipped.cend(); ++it)
             db().exec(QStringLiteral("UPDATE XTSqlData SET DataSql=? WHERE DataNo=?"), Params{it.value(), it.key()});
-        typeAfterTexts(QString::fromUtf8(ending), texts);
+        typeInEditor(texts, [&](coretest::SqlEditorKeys &editor, const QString &) { editor.typeAtEnd(QString::fromUtf8(ending)); });
         for (const auto &text : texts)
             ASSERT_EQ(storedText(text.second), shipped.value(text.second) + QString::fromUtf8(ending)) << text.second.toStdString();
         messages.clear();
 
-        auto *list = openByMenu<core::TfrmRootBaseInfo>("NJBSupplier", "TfrmSupplierInfo");
-        ASSERT_NE(list, nullptr);
-        EXPECT_EQ(coretest::sortedKeys(list->dtsBaseData, QStringLiteral("SupplierNo")), (QStringList{QStringLiteral("S1"), QStringLiteral("S2")}));
-        core::CloseForm(list);
+        expectSupplierList();
 
         auto *report = openByMenu<core::TfrmRootReport>("N4", "TfrmQryExpenseTotal");
         ASSERT_NE(report, nullptr);
@@ -148,30 +181,36 @@ TEST_P(StoredTextReaders, EveryEndingIsReadByTheListTheReportTheDocumentAndThePi
         EXPECT_EQ(w->HeaderText(QStringLiteral("SupplierNo")), QStringLiteral("S1"));
         EXPECT_EQ(w->dtsDetail.value(0, QStringLiteral("GoodsNo")).toString(), QStringLiteral("G2"));
 
-        // A supplier typed in part brings its picker, which lists both and takes the one chosen.
-        w->bAdd->trigger();
-        QStringList listed;
-        {
-            core::ScopedModalRunner runner([&](QWidget *form) {
-                auto *picker = qobject_cast<core::TfrmSelect *>(form);
-                if (!picker)
-                    return 0;
-                picker->show();
-                pumpEvents();
-                listed = coretest::sortedKeys(picker->dtsSelect, picker->strTableKey);
-                if (picker->dtsSelect.locate(picker->strTableKey, QStringLiteral("S2")))
-                    picker->dbgSelectDblClick();
-                return picker->result();
-            });
-            w->dtsMain.setValue(QStringLiteral("SupplierName"), QStringLiteral("GYS"));
-        }
-        EXPECT_EQ(listed, (QStringList{QStringLiteral("S1"), QStringLiteral("S2")}));
-        EXPECT_EQ(w->HeaderText(QStringLiteral("SupplierNo")), QStringLiteral("S2"));
-        w->bCancel->trigger();
+        expectSupplierPicker(*w);
         core::CloseForm(w);
         pumpEvents();
         EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
     }
+}
+
+// A condition written against the word before it ("AND%s") is saved and read alike: the check
+// and the windows put the same condition, set off by blanks, in its place.
+TEST_P(StoredTextReaders, AConditionWrittenAgainstTheWordBeforeItIsSavedAndRead)
+{
+    const QList<QPair<QString, QString>> texts{{QStringLiteral("基本资料"), QStringLiteral("SQLSupplier")},
+                                               {QStringLiteral("资料选择"), QStringLiteral("SQLSelectSupplier")}};
+    QHash<QString, QString> changed;
+    for (const auto &text : texts) {
+        QString sql = storedText(text.second);
+        ASSERT_EQ(sql.count(QStringLiteral("WHERE %s")), 1) << text.second.toStdString();
+        changed.insert(text.second, sql.replace(QStringLiteral("WHERE %s"), QStringLiteral("WHERE 1=1 AND%s")));
+    }
+    typeInEditor(texts, [&](coretest::SqlEditorKeys &editor, const QString &key) { editor.typeInstead(changed.value(key)); });
+    for (const auto &text : texts)
+        ASSERT_EQ(storedText(text.second), changed.value(text.second)) << text.second.toStdString();
+    messages.clear();
+    expectSupplierList();
+    documentforms::TfrmRootOrderBill *w = openDocumentWindow(QStringLiteral("NJHORder"), documents::purchaseOrderKind());
+    ASSERT_NE(w, nullptr);
+    expectSupplierPicker(*w);
+    core::CloseForm(w);
+    pumpEvents();
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
 }
 
 TAVRO_INSTANTIATE_ENGINES(StoredTextReaders);
