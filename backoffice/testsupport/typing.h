@@ -50,6 +50,17 @@ inline void typeText(QWidget *w, const QString &text)
     flush();
 }
 
+// Text of several lines typed where the cursor stands, each line break as Enter.
+inline void typeLines(QWidget *w, const QString &text)
+{
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (qsizetype l = 0; l < lines.size(); ++l) {
+        if (l > 0)
+            QTest::keyClick(w, Qt::Key_Return);
+        typeText(w, lines.at(l));
+    }
+}
+
 // A box's text replaced by keys: the box takes the focus, its text is selected and typed over.
 inline void keysInto(QWidget *box, const QString &text)
 {

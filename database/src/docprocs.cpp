@@ -502,7 +502,7 @@ StockRefusal postShaped(Connection &conn, const StockPosting &p, const DocumentS
             conn.exec(sql, params);
             return;
         }
-        if (writeLeavesBelow(conn, sql, table, QStringLiteral("Quantity"), kLeastZeroQuantity, params))
+        if (writeLeavesBelow(conn, sql, table, QStringLiteral("Quantity"), params))
             leftNegative = true;
     };
 
@@ -599,7 +599,7 @@ StockRefusal postShaped(Connection &conn, const StockPosting &p, const DocumentS
                  shape.costAfter ? QStringLiteral("NULL, NULL") : QStringLiteral("COALESCE(g.CostPrice,0), %1*COALESCE(g.CostPrice,0)").arg(moved),
                  shape.costAfter ? QString() : QStringLiteral("LEFT JOIN JBGoods g ON g.GoodsNo=y.GoodsNo "), leftAsItIs, stockSum);
     if (shape.costAfter) {
-        const WriteCounts counts = countWrite(conn, goodsTotals, QStringLiteral("CKCurrStore"), QStringLiteral("Quantity"), kLeastZeroQuantity, ns,
+        const WriteCounts counts = countWrite(conn, goodsTotals, QStringLiteral("CKCurrStore"), QStringLiteral("Quantity"), ns,
                                                    QStringLiteral("CostPrice"));
         leftNegative = leftNegative || counts.below > 0;
         // A row made without its cost (or found without one) takes its goods' cost, and its value
@@ -748,16 +748,15 @@ void fulfil(Connection &conn, int jxFlag, const QString &lines, const QString &c
 
 } // namespace
 
-WriteCounts countWrite(Connection &conn, const QString &write, const QString &table, const QString &column, double limit,
-                       const NamedParams &params, const QString &unsetColumn)
+WriteCounts countWrite(Connection &conn, const QString &write, const QString &table, const QString &column, const NamedParams &params,
+                       const QString &unsetColumn)
 {
-    const QString bound = QString::number(limit, 'g', 15);
     const QString unset = unsetColumn.isEmpty() ? QStringLiteral("NULL") : table + QLatin1Char('.') + unsetColumn;
     WriteCounts counts;
     if (conn.driver().writesInWith()) {
         const Dataset counted = conn.query(QStringLiteral("WITH w AS (%1 RETURNING %2.%3 AS V, %5 AS U) SELECT COUNT(*) AS N, "
-                                                          "COUNT(CASE WHEN V<%4 THEN 1 END) AS B, COUNT(CASE WHEN U IS NULL THEN 1 END) AS E FROM w")
-                                               .arg(write, table, column, bound, unset),
+                                                          "COUNT(CASE WHEN %4 THEN 1 END) AS B, COUNT(CASE WHEN U IS NULL THEN 1 END) AS E FROM w")
+                                               .arg(write, table, column, belowZeroQuantitySql(QStringLiteral("V")), unset),
                                            params);
         counts.rows = counted.toInt(QStringLiteral("N"));
         counts.below = counted.toInt(QStringLiteral("B"));
@@ -767,7 +766,7 @@ WriteCounts countWrite(Connection &conn, const QString &write, const QString &ta
     conn.eachRow(write + QStringLiteral(" RETURNING ") + (unsetColumn.isEmpty() ? column : column + QStringLiteral(", ") + unset), params,
                  [&](const PackedRow &r) {
         ++counts.rows;
-        if (r.value(0).toDouble() < limit)
+        if (BelowZeroQuantity(r.value(0).toDouble()))
             ++counts.below;
         if (!unsetColumn.isEmpty() && r.isNull(1))
             ++counts.unset;
@@ -775,10 +774,10 @@ WriteCounts countWrite(Connection &conn, const QString &write, const QString &ta
     return counts;
 }
 
-bool writeLeavesBelow(Connection &conn, const QString &write, const QString &table, const QString &column, double limit,
-                      const NamedParams &params, int *written)
+bool writeLeavesBelow(Connection &conn, const QString &write, const QString &table, const QString &column, const NamedParams &params,
+                      int *written)
 {
-    const WriteCounts counts = countWrite(conn, write, table, column, limit, params, {});
+    const WriteCounts counts = countWrite(conn, write, table, column, params, {});
     if (written)
         *written = counts.rows;
     return counts.below > 0;

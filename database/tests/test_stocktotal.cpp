@@ -5,6 +5,7 @@
 // colours and sizes, and dates on both sides of the period's bounds.
 #include "accounttest.h"
 
+#include "tavro/database/stock.h"
 #include "tavro/platform/dataset.h"
 
 #include <cmath>
@@ -436,5 +437,40 @@ TEST_P(StockTotalTest, TheFiguresFollowTheRule)
 }
 
 TAVRO_INSTANTIATE_ENGINES(StockTotalTest);
+
+// A write's rows are judged below zero at the quantity precision, whether the engine counts them
+// in the statement (the server) or the program reads the rows the write returns (the embedded
+// engine): a hair of binary noise is no shortfall, 0.0001 short is.
+class StockWriteTest : public MigratedTest {};
+
+TEST_P(StockWriteTest, AWriteLeavesStockBelowZeroOnlyPastTheQuantityPrecision)
+{
+    const struct {
+        double stock;
+        QList<double> taken;
+        bool below;
+    } cases[] = {
+        {0.3, {0.1, 0.2}, false},
+        {1, {1.00003}, false},
+        {25, {24.999999999999996, 0.00004}, false},
+        {1, {1.0001}, true},
+        {0, {0.3}, true},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        const QString goods = QStringLiteral("G%1").arg(++n);
+        rows("INSERT INTO CKCurrStore (GoodsNo, StoreNo, Quantity) VALUES (?,'K1',?)", {{goods, c.stock}});
+        bool below = false;
+        for (const double t : c.taken) {
+            int written = 0;
+            below = db::writeLeavesBelow(*conn, QStringLiteral("UPDATE CKCurrStore SET Quantity=Quantity-:t WHERE GoodsNo=:g"), QStringLiteral("CKCurrStore"),
+                                         QStringLiteral("Quantity"), NamedParams{{QStringLiteral("t"), t}, {QStringLiteral("g"), goods}}, &written);
+            EXPECT_EQ(written, 1) << goods.toStdString();
+        }
+        EXPECT_EQ(below, c.below) << goods.toStdString();
+    }
+}
+
+TAVRO_INSTANTIATE_ENGINES(StockWriteTest);
 
 } // namespace

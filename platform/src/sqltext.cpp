@@ -431,8 +431,12 @@ bool qtFindsPlaceholder(QStringView text, Dialect dialect)
 
 QString qtPreparedText(const QString &text, Dialect dialect)
 {
+    // Comments are always handed over as blanks, so that a closing note reads alike whatever it
+    // holds; the literals are rewritten only where Qt's reader would find a placeholder in them.
+    const bool comments = text.contains(QLatin1String("--")) || text.contains(QLatin1String("/*"));
     const bool server = dialect == Dialect::PostgreSQL;
-    if ((!text.contains(QLatin1Char(':')) && !(server && text.contains(QLatin1Char('?')))) || !qtFindsPlaceholder(text, dialect))
+    const bool literals = (text.contains(QLatin1Char(':')) || (server && text.contains(QLatin1Char('?')))) && qtFindsPlaceholder(text, dialect);
+    if (!comments && !literals)
         return text;
     QString out;
     out.reserve(text.size() + 8);
@@ -440,6 +444,8 @@ QString qtPreparedText(const QString &text, Dialect dialect)
         const QStringView token = QStringView(text).mid(t.start, t.end - t.start);
         if (t.kind == Token::Comment) {
             out += QLatin1Char(' ');
+        } else if (!literals) {
+            out += token;
         } else if (t.kind == Token::Literal && token.startsWith(QLatin1Char('$'))) {
             const qsizetype tag = token.indexOf(QLatin1Char('$'), 1) + 1;
             const QStringView body = token.size() >= 2 * tag ? token.mid(tag, token.size() - 2 * tag) : token.mid(tag);
@@ -463,13 +469,26 @@ QString qtPreparedText(const QString &text, Dialect dialect)
     return out;
 }
 
-QString enclose(const QString &before, const QString &text, const QString &after, Dialect dialect)
+namespace {
+
+// How a stored text is read, in one pass of the scanner: where its last token ends, and where its
+// condition slot (the first "%s" the engine reads outside literals, quoted names and comments)
+// stands, -1 when it has none.
+struct Reading {
+    qsizetype end = 0;
+    qsizetype slot = -1;
+};
+
+Reading readStored(const QString &text, Dialect dialect)
 {
     const QList<Token> read = tokens(text, dialect);
-    qsizetype end = 0;
+    Reading r;
     for (const Token &t : read) {
         if (t.kind != Token::Blank && t.kind != Token::Comment && !isSemicolon(text, t))
-            end = t.end;
+            r.end = t.end;
+        if (r.slot < 0 && t.kind == Token::Other && text.at(t.start) == QLatin1Char('%') && t.start + 1 < text.size()
+            && text.at(t.start + 1) == QLatin1Char('s'))
+            r.slot = t.start;
     }
     // The server refuses a comment left open; what is added after it stays inside it, so that
     // the text fails as it does alone rather than run without its end.
@@ -479,9 +498,17 @@ QString enclose(const QString &before, const QString &text, const QString &after
         if (last.kind == Token::Comment && text.at(last.start) == QLatin1Char('/')) {
             blockCommentEnd(text, last.start, dialect, &closed);
             if (!closed)
-                end = text.size();
+                r.end = text.size();
         }
     }
+    return r;
+}
+
+} // namespace
+
+QString enclose(const QString &before, const QString &text, const QString &after, Dialect dialect)
+{
+    const qsizetype end = readStored(text, dialect).end;
     QString out;
     out.reserve(before.size() + end + after.size() + 1);
     out += before;
@@ -493,24 +520,30 @@ QString enclose(const QString &before, const QString &text, const QString &after
     return out;
 }
 
-qsizetype conditionSlot(const QString &text, Dialect dialect)
+Conditioned underCondition(const QString &text, const QString &condition, NoSlot noSlot, Dialect dialect, const QString &order)
 {
-    if (!text.contains(QLatin1String("%s")))
-        return -1;
-    for (const Token &t : tokens(text, dialect)) {
-        if (t.kind == Token::Other && text.at(t.start) == QLatin1Char('%') && t.start + 1 < text.size()
-            && text.at(t.start + 1) == QLatin1Char('s'))
-            return t.start;
+    const Reading r = readStored(text, dialect);
+    Conditioned out;
+    if (r.slot >= 0) {
+        // Set off by blanks, so that "AND%s" reads as its writer meant it.
+        out.text = text.left(r.slot) + QLatin1Char(' ') + condition;
+        out.conditionEnd = out.text.size();
+        out.text += QLatin1Char(' ');
+        out.text += QStringView(text).mid(r.slot + 2, r.end - r.slot - 2);
+        return out;
     }
-    return -1;
+    out.text = text.left(r.end);
+    if (noSlot == NoSlot::AddWhere) {
+        out.text += QStringLiteral("\n where ") + condition;
+        out.conditionEnd = out.text.size();
+        out.text += order;
+    }
+    return out;
 }
 
 QString withCondition(const QString &text, const QString &condition, Dialect dialect)
 {
-    const qsizetype at = conditionSlot(text, dialect);
-    if (at < 0)
-        return text;
-    return QString(text).replace(at, 2, condition);
+    return underCondition(text, condition, NoSlot::AsItStands, dialect).text;
 }
 
 QStringList splitGoBatches(const QString &script)

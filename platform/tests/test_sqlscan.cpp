@@ -350,20 +350,64 @@ TEST(SqlText, EncloseKeepsTheTextToItsLastTokenAndConditionsGoWhereTheEngineRead
             << e.text;
     EXPECT_EQ(sql::enclose(QString(), QStringLiteral("SELECT 1 -- n"), QString(), Dialect::SQLite), QStringLiteral("SELECT 1"));
 
+    // The condition stands off by blanks in the first "%s" the engine reads, and the text ends at
+    // its last token, as enclose reads it.
     const struct {
         const char *text;
         Dialect dialect;
         const char *filled;
     } fills[] = {
-        {"SELECT * FROM T WHERE %s ORDER BY A", Dialect::SQLite, "SELECT * FROM T WHERE c=1 ORDER BY A"},
-        {"-- 改：条件%s\nSELECT * FROM T WHERE %s", Dialect::PostgreSQL, "-- 改：条件%s\nSELECT * FROM T WHERE c=1"},
-        {"SELECT '%s' AS a, \"%s\" FROM T /* %s */ WHERE %s", Dialect::SQLite, "SELECT '%s' AS a, \"%s\" FROM T /* %s */ WHERE c=1"},
-        {"SELECT $$%s$$ AS a FROM T WHERE %s", Dialect::PostgreSQL, "SELECT $$%s$$ AS a FROM T WHERE c=1"},
+        {"SELECT * FROM T WHERE %s ORDER BY A", Dialect::SQLite, "SELECT * FROM T WHERE  c='%s'  ORDER BY A"},
+        {"-- 改：条件%s\nSELECT * FROM T WHERE %s", Dialect::PostgreSQL, "-- 改：条件%s\nSELECT * FROM T WHERE  c='%s' "},
+        {"SELECT '%s' AS a, \"%s\" FROM T /* %s */ WHERE %s", Dialect::SQLite, "SELECT '%s' AS a, \"%s\" FROM T /* %s */ WHERE  c='%s' "},
+        {"SELECT $$%s$$ AS a FROM T WHERE %s", Dialect::PostgreSQL, "SELECT $$%s$$ AS a FROM T WHERE  c='%s' "},
+        {"SELECT * FROM T WHERE A=1 AND%s", Dialect::SQLite, "SELECT * FROM T WHERE A=1 AND c='%s' "},
+        {"SELECT * FROM T WHERE %s ; -- 14:30 改", Dialect::SQLite, "SELECT * FROM T WHERE  c='%s' "},
+        {"SELECT * FROM T WHERE %s ;;", Dialect::PostgreSQL, "SELECT * FROM T WHERE  c='%s' "},
+        {"SELECT * FROM T WHERE %s /* %s */", Dialect::PostgreSQL, "SELECT * FROM T WHERE  c='%s' "},
+        {"SELECT * FROM T WHERE %s /* left open", Dialect::PostgreSQL, "SELECT * FROM T WHERE  c='%s'  /* left open"},
         {"SELECT Name LIKE '%sale%' FROM T", Dialect::SQLite, "SELECT Name LIKE '%sale%' FROM T"},
-        {"SELECT 1 -- %s", Dialect::SQLite, "SELECT 1 -- %s"},
+        {"SELECT 1 -- %s", Dialect::SQLite, "SELECT 1"},
+        {"SELECT 1;\n-- 改", Dialect::PostgreSQL, "SELECT 1"},
     };
     for (const auto &f : fills)
-        EXPECT_EQ(sql::withCondition(QString::fromUtf8(f.text), QStringLiteral("c=1"), f.dialect), QString::fromUtf8(f.filled)) << f.text;
+        EXPECT_EQ(sql::withCondition(QString::fromUtf8(f.text), QStringLiteral("c='%s'"), f.dialect), QString::fromUtf8(f.filled)) << f.text;
+
+    // A document's or a picker's read: a text without "%s" takes a WHERE and then the order; one
+    // with it keeps its own order. conditionEnd is where a later condition can follow.
+    const struct {
+        const char *text;
+        const char *read;
+        qsizetype conditionEnd;
+    } wheres[] = {
+        {"SELECT * FROM T WHERE %s ORDER BY A ; -- 改", "SELECT * FROM T WHERE  k=?  ORDER BY A", 26},
+        {"SELECT * FROM T ; -- 改", "SELECT * FROM T\n where k=? ORDER BY S", 26},
+        {"SELECT * FROM T /* 改 */;;", "SELECT * FROM T\n where k=? ORDER BY S", 26},
+    };
+    for (const Dialect dialect : {Dialect::SQLite, Dialect::PostgreSQL}) {
+        for (const auto &w : wheres) {
+            const sql::Conditioned read =
+                sql::underCondition(QString::fromUtf8(w.text), QStringLiteral("k=?"), sql::NoSlot::AddWhere, dialect, QStringLiteral(" ORDER BY S"));
+            EXPECT_EQ(read.text, QString::fromUtf8(w.read)) << w.text;
+            EXPECT_EQ(read.conditionEnd, w.conditionEnd) << w.text;
+        }
+        const sql::Conditioned asItStands = sql::underCondition(QStringLiteral("SELECT * FROM T WHERE A=1; -- 改"), QStringLiteral("k=?"),
+                                                                sql::NoSlot::AsItStands, dialect, QStringLiteral(" ORDER BY S"));
+        EXPECT_EQ(asItStands.text, QStringLiteral("SELECT * FROM T WHERE A=1"));
+        EXPECT_EQ(asItStands.conditionEnd, -1);
+    }
+}
+
+// Qt is handed a text as the scanner reads it whether or not a note holds a colon: a closing
+// note after ';' is a blank, so the embedded engine does not take it for a second statement.
+TEST(SqlText, QtIsHandedCommentsAsBlanksWhateverTheyHold)
+{
+    for (const sql::Dialect dialect : {sql::Dialect::SQLite, sql::Dialect::PostgreSQL}) {
+        EXPECT_EQ(sql::qtPreparedText(QStringLiteral("SELECT 1; -- 改"), dialect), QStringLiteral("SELECT 1;  "));
+        EXPECT_EQ(sql::qtPreparedText(QStringLiteral("SELECT 1; -- 14:30 改"), dialect), QStringLiteral("SELECT 1;  "));
+        EXPECT_EQ(sql::qtPreparedText(QStringLiteral("SELECT '--' /* x */ AS a"), dialect), QStringLiteral("SELECT '--'   AS a"));
+        EXPECT_EQ(sql::qtPreparedText(QStringLiteral("SELECT 'a:b' AS a"), dialect), QStringLiteral("SELECT 'a:b' AS a"));
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The price policy of documents and the filling of goods lines, on both engines.
 
 #include "servicestest.h"
+#include "tavro/platform/numbertext.h"
 
 #include "tavro/services/goodsline.h"
 #include "tavro/services/pricepolicy.h"
@@ -217,8 +218,8 @@ TEST_P(PricePolicyTest, UnitsConvertQuantitiesAndPickTheirReferencePrices)
     line.setValue(QStringLiteral("Quantity"), 4);
     SyncUnitQuantity(line);
     EXPECT_EQ(line.text(QStringLiteral("MixUnit")), QStringLiteral("30盒"));
-    EXPECT_EQ(generalNumber(2.50), QStringLiteral("2.5"));
-    EXPECT_EQ(generalNumber(-0.0), QStringLiteral("0"));
+    EXPECT_EQ(numberToText(2.50), QStringLiteral("2.5"));
+    EXPECT_EQ(numberToText(-0.0), QStringLiteral("0"));
 }
 
 TAVRO_INSTANTIATE_ENGINES(PricePolicyTest);

@@ -486,13 +486,4 @@ TEST_P(BaseInfoTest, BinderStartsARowFollowsTheDatasetAndKeepsDateAndTimeTogethe
 
 TAVRO_INSTANTIATE_ENGINES(BaseInfoTest);
 
-TEST(FillModuleSQL, PutsTheConditionInThePlaceholderOnce)
-{
-    for (const sql::Dialect dialect : {sql::Dialect::SQLite, sql::Dialect::PostgreSQL}) {
-        EXPECT_EQ(FillModuleSQL(QStringLiteral("SELECT * FROM T WHERE %s ORDER BY A"), QStringLiteral("Name='%s'"), dialect),
-                  QStringLiteral("SELECT * FROM T WHERE Name='%s' ORDER BY A"));
-        EXPECT_EQ(FillModuleSQL(QStringLiteral("SELECT 1"), QStringLiteral("1=1"), dialect), QStringLiteral("SELECT 1"));
-    }
-}
-
 } // namespace

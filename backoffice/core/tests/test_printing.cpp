@@ -339,7 +339,7 @@ TEST_P(PrintingTest, EveryShippedTemplateRendersOverItsModuleData)
                 // A report's own query: its named parameters left empty find no rows.
                 return db().query(sql, test::nullParameters(sql));
             }
-            return db().query(FillModuleSQL(sql, QStringLiteral("1=2"), db().driver().dialect()));
+            return db().query(sql::withCondition(sql, QStringLiteral("1=2"), db().driver().dialect()));
         };
         const Dataset rows = noRows(r.dataNo);
         const Dataset lines = r.detailDataNo.isEmpty() ? Dataset() : noRows(r.detailDataNo);

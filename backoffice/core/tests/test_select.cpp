@@ -385,8 +385,8 @@ TEST_P(SelectTest, EditorGetsItsOwnModuleSql)
     form->bAddExecute();
     form->bEditExecute();
     ASSERT_EQ(editor->seen.size(), 2);
-    EXPECT_EQ(editor->seen[0].baseSql, QStringLiteral("SELECT * FROM TstItem WHERE 1=2"));
-    EXPECT_EQ(editor->seen[1].baseSql, QStringLiteral("SELECT * FROM TstItem WHERE 1=1"));
+    EXPECT_EQ(editor->seen[0].baseSql, QStringLiteral("SELECT * FROM TstItem WHERE  1=2 "));
+    EXPECT_EQ(editor->seen[1].baseSql, QStringLiteral("SELECT * FROM TstItem WHERE  1=1 "));
     EXPECT_EQ(editor->seen[1].keyValue, QStringLiteral("I01"));
 }
 

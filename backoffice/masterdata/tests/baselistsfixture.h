@@ -76,7 +76,7 @@ protected:
         QString text = db().scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo=?"), Params{moduleSql}).toString();
         editor->strTableName = table;
         editor->strTableKey = key;
-        editor->strBaseSQL = core::FillModuleSQL(text, mode == 1 ? QStringLiteral("1=2") : QStringLiteral("1=1"), db().driver().dialect());
+        editor->strBaseSQL = sql::withCondition(text, mode == 1 ? QStringLiteral("1=2") : QStringLiteral("1=1"), db().driver().dialect());
         editor->strKeyValue = keyValue;
         editor->intEdit = mode;
         editor->setAttribute(Qt::WA_DeleteOnClose, false);

@@ -970,7 +970,7 @@ TEST_P(BaseListsTest, ShippedQueryFieldsRunInTheirLists)
         SCOPED_TRACE(module.toStdString() + " " + fields.value(r, 1).toString().toStdString());
         const QString text = db().scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo=?"), Params{modules.value(module)}).toString();
         const QString value = fields.value(r, 2).toInt() == 2 ? QStringLiteral("0") : QStringLiteral("'x'");
-        EXPECT_NO_THROW(db().query(core::FillModuleSQL(text, fields.value(r, 1).toString() + QStringLiteral("=") + value, db().driver().dialect())));
+        EXPECT_NO_THROW(db().query(sql::withCondition(text, fields.value(r, 1).toString() + QStringLiteral("=") + value, db().driver().dialect())));
     }
 }
 

@@ -2,10 +2,14 @@
 // search by category, columns built from a text, save resetting users' column settings, delete.
 #include "coretestsupport.h"
 #include "mainwindowfixture.h"
+#include "sqleditorkeys.h"
 #include "typing.h"
 
 #include "tavro/core/formregistry.h"
 #include "tavro/core/loginstate.h"
+#include "tavro/core/rootreport.h"
+#include "tavro/platform/sqldriver.h"
+#include "tavro/platform/sqltext.h"
 #include "tavro/reports/registerforms.h"
 #include "tavro/widgets/datagrid.h"
 
@@ -68,14 +72,7 @@ protected:
             work(nullptr);
     }
 
-    static QStringList keys(QWidget *form)
-    {
-        const Dataset &ds = *form->findChild<DataGrid *>(QStringLiteral("dbgList"))->dataset();
-        QStringList out;
-        for (int r = 0; r < ds.rowCount(); ++r)
-            out << ds.value(r, QStringLiteral("DataNo")).toString();
-        return out;
-    }
+    static QStringList keys(QWidget *form) { return coretest::SqlEditorKeys(form).keys(); }
 
     template <class W> static W *child(QWidget *form, const char *name) { return form->findChild<W *>(QString::fromLatin1(name)); }
 };
@@ -183,6 +180,12 @@ TEST_P(SqlMade, APlainOperatorIsRefused)
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("对不起，只有系统管理员才拥有此权限！")});
 }
 
+// What people type after a text: a note, a ';' and a note after it on the same line or the next,
+// a block comment, a doubled ';'; each note with and without a colon (a colon before a digit once
+// made the embedded engine read the note as a value and pass the text by accident).
+const char *const kEndings[] = {"\n-- 2026-12-17 14:30 改：加条码", "\n/* 改：加条码 */", ";", ";;", "; -- 改：加条码", "; -- 14:30 改",
+                                ";\n-- 改：加条码\n", ";\n-- 2026-12-17 14:30 改：加条码\n", "; /* 改 */", "; /* 14:30 改 */", ";; -- 14:30"};
+
 // A change note, a ';', both or a block comment at the end of a text is kept as typed: every
 // window that wraps the text reads it alike. A text that runs alone but not as its users wrap it
 // (the goods editor reads its row by the key column GoodsNo) is refused as it is saved, and a
@@ -194,11 +197,9 @@ TEST_P(SqlMade, AClosingNoteIsKeptAndATextItsUsersCannotWrapIsRefused)
     const auto stored = [&] { return db().scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo='SQLGoodsEdit'")).toString(); };
     withEditor([&](QWidget *form) {
         ASSERT_NE(form, nullptr);
-        child<QComboBox>(form, "cmbType")->setCurrentText(QStringLiteral("基本资料"));
-        child<QLineEdit>(form, "suiEdit1")->setText(QStringLiteral("SQLGoodsEdit"));
-        child<QPushButton>(form, "suiButton6")->click();
-        ASSERT_EQ(keys(form), QStringList{QStringLiteral("SQLGoodsEdit")});
-        auto *sql = child<QPlainTextEdit>(form, "txtSql");
+        coretest::SqlEditorKeys editor(form);
+        ASSERT_EQ(editor.search(QStringLiteral("基本资料"), QStringLiteral("SQLGoodsEdit")), QStringList{QStringLiteral("SQLGoodsEdit")});
+        auto *sql = editor.text();
         const auto save = [&](const QString &text) {
             sql->setPlainText(text);
             messages.clear();
@@ -207,21 +208,11 @@ TEST_P(SqlMade, AClosingNoteIsKeptAndATextItsUsersCannotWrapIsRefused)
             return messages.texts();
         };
         // The ending typed after the text, then 保 存; the offer to build the columns is declined.
-        for (const char *ending : {"\n-- 2026-12-17 14:30 改：加条码", ";", ";\n-- 2026-12-17 14:30 改：加条码\n", "\n/* 改：加条码 */"}) {
+        for (const char *ending : kEndings) {
             sql->setPlainText(shipped);
-            sql->setFocus();
-            pumpEvents();
-            QTest::keyClick(sql, Qt::Key_End, Qt::ControlModifier);
-            const QStringList lines = QString::fromUtf8(ending).split(QLatin1Char('\n'));
-            for (qsizetype l = 0; l < lines.size(); ++l) {
-                if (l > 0)
-                    QTest::keyClick(sql, Qt::Key_Return);
-                coretest::typeText(sql, lines.at(l));
-            }
+            editor.typeAtEnd(QString::fromUtf8(ending));
             messages.clear();
-            messages.answers << QMessageBox::No;
-            QTest::mouseClick(child<QPushButton>(form, "suiButton4"), Qt::LeftButton);
-            pumpEvents();
+            editor.save(messages);
             EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("是否自动生成明细？")}) << ending;
             EXPECT_EQ(stored(), shipped + QString::fromUtf8(ending)) << ending;
         }
@@ -236,18 +227,72 @@ TEST_P(SqlMade, AClosingNoteIsKeptAndATextItsUsersCannotWrapIsRefused)
     });
 }
 
-// Every text the program ships, with a change note after it, passes the check its save makes
-// with its key column: the check refuses only what the text's users could not read.
-TEST_P(SqlMade, EveryShippedTextWithANotePassesTheSaveCheck)
+// No editor reads a report's row by its key column, so a report text whose key column stands twice
+// or is named in quotes is kept (on the server a derived table cannot be read by such a column),
+// and its report reads it through its menu command.
+TEST_P(SqlMade, AReportTextIsNotCheckedByItsKeyColumn)
+{
+    const auto stored = [&] { return db().scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo='SQLExpenseTotal'")).toString(); };
+    const QString shipped = stored();
+    const QString firstLine = QStringLiteral("SELECT ExpenseCode, ExpenseName, SUM(Amount) AS Amount, COUNT(*) AS LineCount");
+    ASSERT_TRUE(shipped.startsWith(firstLine));
+    for (const char *line : {"SELECT ExpenseCode, ExpenseCode AS ExpenseCode, ExpenseName, SUM(Amount) AS Amount, COUNT(*) AS LineCount",
+                             "SELECT ExpenseCode AS \"ExpenseCode\", ExpenseName, SUM(Amount) AS Amount, COUNT(*) AS LineCount"}) {
+        SCOPED_TRACE(line);
+        withEditor([&](QWidget *form) {
+            ASSERT_NE(form, nullptr);
+            coretest::SqlEditorKeys editor(form);
+            ASSERT_EQ(editor.search(QStringLiteral("报表"), QStringLiteral("SQLExpenseTotal")), QStringList{QStringLiteral("SQLExpenseTotal")});
+            editor.typeInstead(QString::fromUtf8(line) + shipped.mid(firstLine.size()));
+            messages.clear();
+            editor.save(messages);
+            EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("是否自动生成明细？")});
+        });
+        EXPECT_EQ(stored(), QString::fromUtf8(line) + shipped.mid(firstLine.size()));
+        messages.clear();
+        const qsizetype before = area->subWindowList().size();
+        ASSERT_TRUE(menu->click(QStringLiteral("N4")));
+        pumpEvents();
+        ASSERT_EQ(area->subWindowList().size(), before + 1);
+        auto *report = qobject_cast<core::TfrmRootReport *>(area->subWindowList().constLast()->widget());
+        ASSERT_NE(report, nullptr);
+        EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(report->dtsReport.fieldNames().contains(QStringLiteral("ExpenseName"), Qt::CaseInsensitive));
+        core::CloseForm(report);
+        pumpEvents();
+    }
+}
+
+// Every text the program ships, with each ending after it, passes the check its save makes with
+// its key column (the check refuses only what the text's users could not read), and reads as a
+// document window or a picker reads it (" where " added to a text without "%s") just as the text
+// does without the ending. A report text is checked without a key column: no editor reads it.
+TEST_P(SqlMade, EveryShippedTextWithAnyEndingPassesTheSaveCheckAndReadsAsShipped)
 {
     const Dataset texts = db().query(QStringLiteral(
-        "SELECT d.DataNo, d.DataSql, (SELECT MIN(f.SqFieldName) FROM XTSqlField f WHERE f.DataNo=d.DataNo AND f.KeyFlag=1) AS KeyColumn "
+        "SELECT d.DataNo, d.DataSql, CASE WHEN d.DataType='报表' THEN NULL ELSE "
+        "(SELECT MIN(f.SqFieldName) FROM XTSqlField f WHERE f.DataNo=d.DataNo AND f.KeyFlag=1) END AS KeyColumn "
         "FROM XTSqlData d ORDER BY d.DataNo"));
     ASSERT_GT(texts.rowCount(), 300);
+    const sql::Dialect dialect = db().driver().dialect();
+    // The columns of a read, or the fault that stopped it.
+    const auto read = [&](const QString &text) {
+        try {
+            return db().queryGuarded(sql::underCondition(text, QStringLiteral("1=2"), sql::NoSlot::AddWhere, dialect).text).fieldNames().join(QLatin1Char(','));
+        } catch (const DbError &) {
+            return QStringLiteral("(fault)");
+        }
+    };
     for (int r = 0; r < texts.rowCount(); ++r) {
-        const QString fault = reports::StoredSqlTextFault(db(), texts.value(r, 1).toString() + QStringLiteral("\n-- 2026-12-17 14:30 改"),
-                                                          texts.value(r, 2).toString());
-        EXPECT_TRUE(fault.isEmpty()) << texts.value(r, 0).toString().toStdString() << ": " << fault.toStdString();
+        const QString key = texts.value(r, 0).toString(), shipped = texts.value(r, 1).toString();
+        const QString asShipped = read(shipped);
+        for (const char *ending : kEndings) {
+            const QString text = shipped + QString::fromUtf8(ending);
+            const std::string where = key.toStdString() + " + " + ending;
+            const QString fault = reports::StoredSqlTextFault(db(), text, texts.value(r, 2).toString());
+            EXPECT_TRUE(fault.isEmpty()) << where << ": " << fault.toStdString();
+            EXPECT_EQ(read(text), asShipped) << where;
+        }
     }
 }
 

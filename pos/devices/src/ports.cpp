@@ -2,6 +2,7 @@
 
 #include "tavro/pos/posdata.h"
 #include "tavro/platform/inifile.h"
+#include "tavro/platform/numbertext.h"
 
 #include "tavro/documents/linecalc.h"
 
@@ -150,7 +151,7 @@ bool WritePort(const QString &port, const QByteArray &bytes, QString *error, int
     if (device.isEmpty())
         return fail(QStringLiteral("没有找到打印机“%1”的设备，请在[Ports]中设置").arg(port.mid(4)), ENODEV);
     const int limit = PortTimeOutMs();
-    const QString noAnswer = device + QStringLiteral(" 在%1秒内没有应答").arg(documents::generalNumber(limit / 1000.0));
+    const QString noAnswer = device + QStringLiteral(" 在%1秒内没有应答").arg(numberToText(limit / 1000.0));
     PortWaits *waits = currentWaits();
     if (waits && waits->m_dead.contains(device))
         return fail(noAnswer, ETIMEDOUT);

@@ -5,6 +5,7 @@
 #include "tavro/pos/sale.h"
 #include "tavro/documents/linecalc.h"
 #include "tavro/platform/inifile.h"
+#include "tavro/platform/numbertext.h"
 
 
 namespace tavro::pos {
@@ -19,12 +20,6 @@ QString ini(const char *section, const char *key)
 bool on(const char *key)
 {
     return ini("Options", key) == QLatin1String("1");
-}
-
-// Shortest decimal form, as the receipts show figures.
-QString num(double v)
-{
-    return documents::generalNumber(v);
 }
 
 QString centred(int width, const QString &text)
@@ -123,22 +118,22 @@ QStringList TextReceiptLines(int width, const Dataset &header, const Dataset &li
                 text += QLatin1Char(' ');
             text += figure.rightJustified(width);
         };
-        text += num(qty).leftJustified(Q);
-        column(num(price), P);
+        text += numberToText(qty).leftJustified(Q);
+        column(numberToText(price), P);
         if (D > 0)
-            column(discount == 100 ? QString() : num(discount), D);
-        column(num(amount), A);
+            column(discount == 100 ? QString() : numberToText(discount), D);
+        column(numberToText(amount), A);
         out << text;
         discountTotal += qty * price - amount;
     }
     out << QString(W, QLatin1Char('-'));
     const double real = header.value(0, QStringLiteral("RealAmount")).toDouble();
     const double back = header.value(0, QStringLiteral("BackAmount")).toDouble();
-    out << QStringLiteral("应收额：") + num(real) + (info.printDisAmount ? QStringLiteral("  优惠额：") + num(discountTotal) : QString());
-    out << QStringLiteral("客付额：") + num(real + back) + QStringLiteral("  找零额：") + num(back);
+    out << QStringLiteral("应收额：") + numberToText(real) + (info.printDisAmount ? QStringLiteral("  优惠额：") + numberToText(discountTotal) : QString());
+    out << QStringLiteral("客付额：") + numberToText(real + back) + QStringLiteral("  找零额：") + numberToText(back);
     if (!header.value(0, QStringLiteral("CardCode")).toString().isEmpty())
-        out << QStringLiteral("现金额：") + num(header.value(0, QStringLiteral("CashAmount")).toDouble()) + QStringLiteral("  卡付额：")
-                   + num(header.value(0, QStringLiteral("CardAmount")).toDouble());
+        out << QStringLiteral("现金额：") + numberToText(header.value(0, QStringLiteral("CashAmount")).toDouble()) + QStringLiteral("  卡付额：")
+                   + numberToText(header.value(0, QStringLiteral("CardAmount")).toDouble());
     const int piece = W == 40 ? 20 : 16;
     wrapped(out, info.footer, piece);
     wrapped(out, info.footerExplain, piece);
@@ -211,8 +206,8 @@ QMap<QString, QString> ReceiptVariables()
         {QStringLiteral("导购员编号"), q(sv.strEmployeeCode)},
         {QStringLiteral("导购员名称"), q(sv.strEmployeeName)},
         {QStringLiteral("持卡人"), q(sv.strCardHolder)},
-        {QStringLiteral("积分点"), q(num(sv.fltCardPoints))},
-        {QStringLiteral("储值卡余额"), q(num(sv.fltCardBalance))},
+        {QStringLiteral("积分点"), q(numberToText(sv.fltCardPoints))},
+        {QStringLiteral("储值卡余额"), q(numberToText(sv.fltCardBalance))},
     };
 }
 

@@ -6,6 +6,7 @@
 #include "tavro/test/xvfbchild.h"
 #include "ptypair.h"
 #include "paypageserver.h"
+#include "tavro/platform/numbertext.h"
 
 #include "tavro/platform/passwordhash.h"
 #include "tavro/platform/scrambler.h"
@@ -832,7 +833,7 @@ TEST_P(SaleScreenTest, ACardSalesChangeIsShownSavedAndPrintedAsOneAndOnlyCashOpe
                                            Params{number});
         QStringList out;
         for (const char *f : {"RealAmount", "CardAmount", "CashAmount", "BackAmount"})
-            out << ShortNumber(row.toDouble(QString::fromLatin1(f)));
+            out << numberToText(row.toDouble(QString::fromLatin1(f)));
         return out.join(u'/');
     };
     struct Printed {
@@ -920,7 +921,7 @@ TEST_P(SaleScreenTest, EscInTheCardWindowKeepsTheSaleAndAShortCardPaymentTakesTh
     const auto saleShows = [&] {
         const SaleValues &sv = CurrentSale();
         return screen->lblCardCode->text() + u'/' + screen->lblPriceType->text() + u'/' + sv.strCardCode + u'/' + QString::number(sv.intCardKind)
-               + u'/' + screen->sale.dtsMain.value(0, QStringLiteral("CardCode")).toString() + u'/' + ShortNumber(lineValue(0, "Amount"));
+               + u'/' + screen->sale.dtsMain.value(0, QStringLiteral("CardCode")).toString() + u'/' + numberToText(lineValue(0, "Amount"));
     };
     // No card before: none after.
     k.on(QStringLiteral("frmSelectCards"), lookUpThenEsc(QStringLiteral("V5")));
@@ -1574,7 +1575,7 @@ TEST_P(SaleScreenTest, ACardsDiscountGoesOntoTheLinesAndLaterTheBoxDiscountsAWho
     scan(QStringLiteral("A"));
     EXPECT_DOUBLE_EQ(lineValue(2, "Discount"), 80);
     EXPECT_EQ(screen->suiEdtDiscount->text(), QStringLiteral("80"));
-    EXPECT_EQ(screen->lblAmount->text(), ShortNumber(RoundAmount(100 * 0.8, 2) + RoundAmount(37.6 * 0.8, 2) + RoundAmount(33.33 * 0.8, 2)));
+    EXPECT_EQ(screen->lblAmount->text(), numberToText(RoundAmount(100 * 0.8, 2) + RoundAmount(37.6 * 0.8, 2) + RoundAmount(33.33 * 0.8, 2)));
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("您真的要删除该单吗？")});
 }
 

@@ -1,6 +1,7 @@
 #include "tavro/pos/checkout.h"
 
 #include "tavro/documents/linecalc.h"
+#include "tavro/platform/numbertext.h"
 
 #include <cmath>
 
@@ -19,11 +20,6 @@ double cents(double v)
 QString MoneyText(double value)
 {
     return QString::asprintf("%-7.2f", value);
-}
-
-QString ShortNumber(double value)
-{
-    return documents::generalNumber(value);
 }
 
 TenderCheck CheckTendered(const QString &text, double due, double &change)
@@ -67,7 +63,7 @@ QString CheckCardPay(double card, double cash, double due, double balance, doubl
     if (card > 0 && cents(card) > cents(balance))
         return QStringLiteral("卡内余额不足，不能支付！");
     if (refund > 0 && cents(card) != cents(0.0 - refund))
-        return QStringLiteral("退货应退回储值卡%1！").arg(ShortNumber(cents(refund)));
+        return QStringLiteral("退货应退回储值卡%1！").arg(numberToText(cents(refund)));
     if (refund <= 0 && card < 0)
         return QStringLiteral("储值卡支付不能为负数，退货请退现金！");
     if (cents(due - (card + cash)) > kMaxChange)
@@ -96,7 +92,7 @@ QString QRPayAmount(int kind, double due)
 {
     if (kind == 1)
         return QString::number(std::llround(due * 100));
-    return ShortNumber(cents(due));
+    return numberToText(cents(due));
 }
 
 QString QRPayGoods(const Dataset &lines)
@@ -106,7 +102,7 @@ QString QRPayGoods(const Dataset &lines)
         out += lines.value(r, QStringLiteral("GoodsNAme")).toString() + QStringLiteral("(") + lines.value(r, QStringLiteral("GoodsCode")).toString()
                + QStringLiteral(")") + QStringLiteral(" ") + lines.value(r, QStringLiteral("ColorName")).toString() + QStringLiteral(" ")
                + lines.value(r, QStringLiteral("SizeName")).toString() + QStringLiteral(" 数量:")
-               + ShortNumber(lines.value(r, QStringLiteral("Quantity")).toDouble()) + QStringLiteral(";");
+               + numberToText(lines.value(r, QStringLiteral("Quantity")).toDouble()) + QStringLiteral(";");
     return out;
 }
 

@@ -9,6 +9,7 @@
 #include "tavro/platform/procedures.h"
 #include "tavro/services/figures.h"
 #include "tavro/services/retail.h"
+#include "tavro/platform/numbertext.h"
 
 #include <QHash>
 #include <cmath>
@@ -229,7 +230,7 @@ bool SaveSaleOrder(Dataset &dtsMain, const Dataset &dtsDetail, bool addToShift)
     }
     const double written = due < 0 && sv.intCardKind == 2 ? dtsMain.value(0, QStringLiteral("CardAmount")).toDouble() : 0;
     if (written < 0 && std::round(written * 100) != std::round(-refund * 100)) {
-        tellError(QStringLiteral("保存单据错误！原因：储值卡可退金额已变为") + ShortNumber(refund) + QStringLiteral("，请重新收款！"), QString());
+        tellError(QStringLiteral("保存单据错误！原因：储值卡可退金额已变为") + numberToText(refund) + QStringLiteral("，请重新收款！"), QString());
         return false;
     }
     if (refund > 0 && written == 0) {
@@ -565,7 +566,7 @@ bool ExchangePointsForVoucher(const QString &cardCode, const QString &voucherCod
         return false;
     }
     SaleValues &sv = CurrentSale();
-    const QString shortOfPoints = QStringLiteral("对不起，您积分点不够，您需要积分") + ShortNumber(amount) + QStringLiteral(" 才可兑换！");
+    const QString shortOfPoints = QStringLiteral("对不起，您积分点不够，您需要积分") + numberToText(amount) + QStringLiteral(" 才可兑换！");
     if (sv.fltCardPoints < amount) {
         tellHint(shortOfPoints);
         return false;

@@ -28,11 +28,6 @@ struct HandlersHeld {
 
 } // namespace
 
-QString generalNumber(double v)
-{
-    return numberToText(v);
-}
-
 void ApplyGoodsPrice(Connection &conn, Dataset &lines, const Dataset &goods, const GoodsLineContext &ctx)
 {
     const HandlersHeld held(lines);
@@ -120,7 +115,7 @@ std::optional<double> UnitPriceOf(double price, double rate)
 
 QString MixUnitText(double unitQuantity, const QString &unit)
 {
-    return generalNumber(unitQuantity) + unit;
+    return numberToText(unitQuantity) + unit;
 }
 
 void SyncUnitQuantity(Dataset &lines)

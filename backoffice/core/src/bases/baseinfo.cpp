@@ -47,15 +47,10 @@ const QString kFlagColumns[] = {QStringLiteral("SysFlag"), QStringLiteral("Syste
 
 } // namespace
 
-QString FillModuleSQL(const QString &sqlText, const QString &condition, sql::Dialect dialect)
-{
-    return sql::withCondition(sqlText, condition, dialect);
-}
-
 Dataset QueryModuleSQL(Connection &conn, const QString &moduleNo, const QString &condition, const Params &params)
 {
     const ModuleText text = ReadModuleSQL(moduleNo);
-    return conn.queryText(text.source, FillModuleSQL(text.sql, condition, conn.driver().dialect()), params);
+    return conn.queryText(text.source, sql::withCondition(text.sql, condition, conn.driver().dialect()), params);
 }
 
 // ============================================================================ list
@@ -169,7 +164,7 @@ bool TfrmRootBaseInfo::OpenRows(const QString &condition)
         const QString sort = dtsBaseData.sort();
         // The list's text is module SQL: one an operator wrote or changed is read on the guarded path.
         Connection &conn = sharedConnection();
-        dtsBaseData = conn.queryText(BSqlSource, FillModuleSQL(strBSQL, condition, conn.driver().dialect()));
+        dtsBaseData = conn.queryText(BSqlSource, sql::withCondition(strBSQL, condition, conn.driver().dialect()));
         if (!sort.isEmpty())
             dtsBaseData.setSort(sort);
         dtsBaseData.first();
@@ -232,7 +227,7 @@ void TfrmRootBaseInfo::prepareEditor(int mode, const QString &condition, const Q
     TfrmRootSet *editor = frmSRootSet;
     editor->strTableName = strMTableName;
     editor->strTableKey = strBTableKey;
-    editor->strBaseSQL = FillModuleSQL(strBSQL, condition, sharedConnection().driver().dialect());
+    editor->strBaseSQL = sql::withCondition(strBSQL, condition, sharedConnection().driver().dialect());
     editor->baseSqlSource = BSqlSource;
     editor->strKeyValue = key;
     editor->intEdit = mode;
@@ -426,7 +421,7 @@ void TfrmRootSet::FormShow()
 void TfrmRootSet::setBaseModule(const QString &moduleNo, const QString &condition)
 {
     const ModuleText text = ReadModuleSQL(moduleNo);
-    strBaseSQL = FillModuleSQL(text.sql, condition, sharedConnection().driver().dialect());
+    strBaseSQL = sql::withCondition(text.sql, condition, sharedConnection().driver().dialect());
     baseSqlSource = text.source;
 }
 

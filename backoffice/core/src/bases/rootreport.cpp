@@ -609,7 +609,7 @@ void TfrmRootReport::IniForm()
 
 QString TfrmRootReport::ReportSQLWith(const QString &condition) const
 {
-    return FillModuleSQL(strReportSQL, condition, DMFM().PADOConnetion1.driver().dialect());
+    return sql::withCondition(strReportSQL, condition, DMFM().PADOConnetion1.driver().dialect());
 }
 
 void TfrmRootReport::OpenReport(const QString &condition)

@@ -288,24 +288,14 @@ void TfrmSelect::IniForm()
     if (strWhereSelect.isEmpty())
         strWhereSelect = QStringLiteral(" 1=1");
 
-    // The restriction is bracketed so that an "or" in it cannot swallow the later conditions. The
-    // text is read to its last token: a closing note or ';' swallows no condition added after it.
+    // The restriction is bracketed so that an "or" in it cannot swallow the later conditions; a
+    // text without "%s" takes it behind a WHERE of its own, unless it has a WHERE already. Later
+    // conditions go in right after it, else at the text's end.
     const sql::Dialect dialect = DMFM().PADOConnetion1.driver().dialect();
-    const QString body = sql::enclose(QString(), text, QString(), dialect);
-    const qsizetype placeholder = sql::conditionSlot(body, dialect);
-    if (placeholder >= 0) {
-        const QString where = QLatin1Char('(') + strWhereSelect + QLatin1Char(')');
-        strSelectSQL = body.left(placeholder) + where + body.mid(placeholder + 2);
-        m_insertAt = int(placeholder + where.size());
-    } else {
-        strSelectSQL = body;
-    }
-    if (!HasWhereWord(strSelectSQL, dialect)) {
-        strSelectSQL = sql::enclose(QString(), strSelectSQL, QStringLiteral(" where 1=1 "), dialect);
-        m_insertAt = int(strSelectSQL.size());
-    } else if (m_insertAt < 0) {
-        m_insertAt = int(strSelectSQL.size());
-    }
+    const sql::Conditioned read = sql::underCondition(text, QLatin1Char('(') + strWhereSelect + QLatin1Char(')'),
+                                                      HasWhereWord(text, dialect) ? sql::NoSlot::AsItStands : sql::NoSlot::AddWhere, dialect);
+    strSelectSQL = read.text;
+    m_insertAt = int(read.conditionEnd >= 0 ? read.conditionEnd : strSelectSQL.size());
 
     const bool pinyin = PinyinSearchOn();
     if (!strCodeFieldValue.isEmpty()) {
@@ -461,7 +451,7 @@ void TfrmSelect::ShowEditor(int mode, const QString &keyValue)
     SqlSource baseSource = selectSqlSource;
     if (!AddEditSQL.isEmpty()) {
         const ModuleText edit = ReadModuleSQL(AddEditSQL);
-        baseSql = FillModuleSQL(edit.sql, mode == 1 ? QStringLiteral("1=2") : QStringLiteral("1=1"), DMFM().PADOConnetion1.driver().dialect());
+        baseSql = sql::withCondition(edit.sql, mode == 1 ? QStringLiteral("1=2") : QStringLiteral("1=1"), DMFM().PADOConnetion1.driver().dialect());
         baseSource = edit.source;
     }
     editor->strTableName = TableNameFromSQL(strSelectSQL);

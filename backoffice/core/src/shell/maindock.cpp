@@ -525,7 +525,7 @@ int TfrmMainDock::CountStockAlert(const QString &moduleNo)
     // Module SQL: one an operator wrote or changed is read on the guarded path.
     Connection &c = conn();
     const sql::Dialect dialect = c.driver().dialect();
-    const QString counted = sql::enclose(QStringLiteral("SELECT COUNT(*) AS n FROM ("), FillModuleSQL(text.sql, QStringLiteral("1=1"), dialect),
+    const QString counted = sql::enclose(QStringLiteral("SELECT COUNT(*) AS n FROM ("), sql::withCondition(text.sql, QStringLiteral("1=1"), dialect),
                                          QStringLiteral(") t"), dialect);
     return c.queryText(text.source, counted).value(0, 0).toInt();
 }

@@ -163,16 +163,13 @@ void Document::setSelects(const QString &header, const QString &lines, const QSt
 
 QString Document::selectByKey(const QString &select, const QString &key, int part, sql::Dialect dialect)
 {
-    const QString condition = key + QStringLiteral(" = ?");
     // A module SQL text takes the condition in its "%s" and keeps its own order.
-    if (sql::conditionSlot(select, dialect) >= 0)
-        return sql::withCondition(select, condition, dialect);
-    QString added = QStringLiteral(" WHERE ") + condition;
+    QString order;
     if (part > 0)
-        added += QStringLiteral(" ORDER BY ") + aliasOf(key) + QStringLiteral("SerialNo");
+        order = QStringLiteral(" ORDER BY ") + aliasOf(key) + QStringLiteral("SerialNo");
     if (part == 2)
-        added += QStringLiteral(", ") + aliasOf(key) + QStringLiteral("ColorNo, ") + aliasOf(key) + QStringLiteral("SizeNo");
-    return sql::enclose(QString(), select, added, dialect);
+        order += QStringLiteral(", ") + aliasOf(key) + QStringLiteral("ColorNo, ") + aliasOf(key) + QStringLiteral("SizeNo");
+    return sql::underCondition(select, key + QStringLiteral(" = ?"), sql::NoSlot::AddWhere, dialect, order).text;
 }
 
 Dataset Document::readPart(int part, const QString &table, const QString &number) const

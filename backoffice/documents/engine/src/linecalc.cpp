@@ -1,6 +1,7 @@
 #include "tavro/documents/linecalc.h"
 
 #include "tavro/platform/dataset.h"
+#include "tavro/platform/numbertext.h"
 
 #include <QStringList>
 #include <cmath>
@@ -203,7 +204,7 @@ LineCalcResult LineAmountChange(LineFields &l, const QString &f, const LineCalcC
     if (ctx.maxBuyPriceHint && ctx.maxBuyPrice) {
         const double m = ctx.maxBuyPrice(goodsNo(l));
         if (m != 0 && l.num(kPrice) > m) {
-            const QString hint = QStringLiteral("价格大于最高进价,最高进价为：") + generalNumber(m);
+            const QString hint = QStringLiteral("价格大于最高进价,最高进价为：") + numberToText(m);
             r.hint = r.hint.isEmpty() ? hint : r.hint + QLatin1Char('\n') + hint;
         }
     }

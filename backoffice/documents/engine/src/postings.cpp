@@ -9,6 +9,7 @@
 #include "tavro/platform/sqldriver.h"
 #include "tavro/platform/sqltext.h"
 #include "tavro/services/lineunitsql.h"
+#include "tavro/platform/numbertext.h"
 
 #include <optional>
 
@@ -162,7 +163,7 @@ QString negativeStockText(const QString &goodsText)
 
 QString negativeLineStockText(const QString &goodsName, double stock)
 {
-    return QStringLiteral("商品\"") + goodsName + QStringLiteral("\" 的出库数量可能使库存变为负数！该商品当前库存为") + generalNumber(stock)
+    return QStringLiteral("商品\"") + goodsName + QStringLiteral("\" 的出库数量可能使库存变为负数！该商品当前库存为") + numberToText(stock)
         + QStringLiteral("\r\n\r\n如果允许负库存，请在帐套参数中设置。");
 }
 
@@ -394,7 +395,7 @@ void RefuseAdvanceBelowZero(const Session &s, bool sale, const QString &partnerN
     const QString advance = sale ? QStringLiteral("预收款") : QStringLiteral("预付款");
     QString text = QStringLiteral("%1《%2》的%3余额只有%4，不够冲减%5！")
                        .arg(sale ? QStringLiteral("客户") : QStringLiteral("供应商"), p.text(QStringLiteral("Name")), advance,
-                            generalNumber(p.toDouble(QStringLiteral("A")) + drawn), generalNumber(drawn));
+                            numberToText(p.toDouble(QStringLiteral("A")) + drawn), numberToText(drawn));
     // What drew the advance, so that the operator knows which documents to take back first: the
     // standing payments that offset it and the approved warehouse documents that carried an
     // order's prepayment.

@@ -4,6 +4,7 @@
 #include "tavro/documents/stockkinds.h"
 #include "tavro/services/figures.h"
 #include "tavro/services/goodsline.h"
+#include "tavro/platform/numbertext.h"
 
 #include <gtest/gtest-spi.h>
 #include <QThread>
@@ -1041,7 +1042,7 @@ TEST_P(StockDocTest, StockOfTypedDecimalsGoesOutToZeroAndAShortfallIsRefused)
         return QString();
     };
     const auto shown = [&](const QString &goods) {
-        return services::generalNumber(stock(goods)) + QLatin1Char('/') + services::generalNumber(cellStock(goods, QStringLiteral("C1"), QStringLiteral("Z1")));
+        return numberToText(stock(goods)) + QLatin1Char('/') + numberToText(cellStock(goods, QStringLiteral("C1"), QStringLiteral("Z1")));
     };
     for (const auto &[path, pathName] : paths) {
         SCOPED_TRACE(pathName);

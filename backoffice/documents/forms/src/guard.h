@@ -22,10 +22,7 @@ inline Connection &db()
 // A text without "%s" takes extra (an order) after the condition.
 inline QString WithCondition(const QString &sqlText, const QString &condition, const QString &extra = {})
 {
-    const sql::Dialect dialect = db().driver().dialect();
-    if (sql::conditionSlot(sqlText, dialect) >= 0)
-        return core::FillModuleSQL(sqlText, condition, dialect);
-    return sql::enclose(QString(), sqlText, QStringLiteral(" where ") + condition + extra, dialect);
+    return sql::underCondition(sqlText, condition, sql::NoSlot::AddWhere, db().driver().dialect(), extra).text;
 }
 
 // What a window shows when a module text did not read: what happened where the read says so (the

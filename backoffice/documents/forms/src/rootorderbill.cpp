@@ -51,11 +51,6 @@ const QStringList kContactFields{QStringLiteral("Address"), QStringLiteral("Send
                                  QStringLiteral("LinkMan"), QStringLiteral("NeedRecive")};
 
 
-QString generalNumber(double v)
-{
-    return documents::generalNumber(v);
-}
-
 QHash<int, ChooserLookup> &chooserLookups()
 {
     static QHash<int, ChooserLookup> lookups;

@@ -264,9 +264,12 @@ public:
         BuildColumns();
     }
 
-    // The key column the text is saved with: its users read a row by it.
+    // The key column the text is saved with: its editor reads a row by it. No editor reads a
+    // report's row.
     QString KeyColumn() const
     {
+        if (dtsMaster.text(QStringLiteral("DataType")) == QStringLiteral("报表"))
+            return {};
         for (int r = 0; r < dtsDetail.rowCount(); ++r) {
             if (dtsDetail.value(r, QStringLiteral("KeyFlag")).toInt() == 1)
                 return dtsDetail.value(r, QStringLiteral("SqFieldName")).toString().trimmed();

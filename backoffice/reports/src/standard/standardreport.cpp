@@ -8,6 +8,7 @@
 #include "tavro/core/modulestore.h"
 #include "tavro/widgets/dateinput.h"
 #include "tavro/widgets/messages.h"
+#include "tavro/platform/sqldriver.h"
 #include "tavro/platform/sqltext.h"
 #include "tavro/platform/usererror.h"
 
@@ -193,8 +194,10 @@ Dataset TfrmStandardReport::QueryReport(const QString &sql)
 {
     if (m_settings.queryParams.isEmpty())
         return TfrmRootReport::QueryReport(sql);
-    // The text runs as stored: its parameters carry the condition.
-    return core::DMFM().PADOConnetion1.queryText(reportSqlSource, strReportSQL, m_pending ? *m_pending : QueryParams());
+    // The text runs as stored, to its last token: its parameters carry the condition.
+    Connection &conn = core::DMFM().PADOConnetion1;
+    return conn.queryText(reportSqlSource, sql::enclose(QString(), strReportSQL, QString(), conn.driver().dialect()),
+                          m_pending ? *m_pending : QueryParams());
 }
 
 void TfrmStandardReport::suiBtQueryClick()

@@ -121,7 +121,7 @@ namespace {
 
 QString withoutRows(const QString &sql, sql::Dialect dialect)
 {
-    return sql::withCondition(sql, QStringLiteral(" 1=2 "), dialect);
+    return sql::withCondition(sql, QStringLiteral("1=2"), dialect);
 }
 
 // What a check found: empty when the text ran; a lost connection is no fault of the text.

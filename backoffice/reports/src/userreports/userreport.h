@@ -47,7 +47,7 @@ QStringList UserReportSumFields(Connection &conn, const QString &dataNo);
 // for more than reading, runs too long, is cancelled, or whose reader cannot connect, says so.
 Dataset RunUserReportSql(Connection &conn, const QString &sql);
 
-// The result columns of a report's text, read with no row (" 1=2 " in its "%s"), under the guard.
+// The result columns of a report's text, read with no row ("1=2" in its "%s"), under the guard.
 QStringList UserReportResultColumns(Connection &conn, const QString &sql);
 
 // Why a stored SQL text (a report's, a window's) could not be run as the guarded reads that will

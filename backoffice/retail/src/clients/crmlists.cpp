@@ -143,7 +143,7 @@ void TfrmKHBaseData::showPage(int page)
 void TfrmKHBaseData::openList(int page)
 {
     const CrmListDesc &d = CrmLists().at(page);
-    lists[page] = SharedConnection().query(core::FillModuleSQL(statementOf(d), QStringLiteral("1=1"), SharedConnection().driver().dialect()) + QStringLiteral(" ORDER BY ")
+    lists[page] = SharedConnection().query(sql::withCondition(statementOf(d), QStringLiteral("1=1"), SharedConnection().driver().dialect()) + QStringLiteral(" ORDER BY ")
                                            + QLatin1String(*d.codeField ? d.codeField : d.nameField));
     QVector<GridColumn> columns;
     if (*d.codeField)
@@ -183,7 +183,7 @@ void TfrmKHBaseData::btEditClick(int mode)
         return;
     editor->strTableName = QLatin1String(d.table);
     editor->strTableKey = QLatin1String(d.key);
-    editor->strBaseSQL = core::FillModuleSQL(statementOf(d), mode == 1 ? QStringLiteral("1=2") : QStringLiteral("1=1"),
+    editor->strBaseSQL = sql::withCondition(statementOf(d), mode == 1 ? QStringLiteral("1=2") : QStringLiteral("1=1"),
                                              SharedConnection().driver().dialect());
     editor->baseSqlSource = SqlSource::Program;
     editor->strKeyValue = key;

@@ -56,19 +56,19 @@ struct StockRefusal {
 StockRefusal postStock(Connection &conn, const StockPosting &p);
 
 // Runs write, an UPDATE or upsert of table, and tells whether a row it wrote holds column below
-// limit: counted in the statement where the engine hands on what a write wrote, else read from
-// the rows the write returns as they come; nothing is read again afterwards. written, when
-// given, receives how many rows the write wrote.
-bool writeLeavesBelow(Connection &conn, const QString &write, const QString &table, const QString &column, double limit,
-                      const NamedParams &params, int *written = nullptr);
+// zero at the quantity precision (BelowZeroQuantity): counted in the statement where the engine
+// hands on what a write wrote, else read from the rows the write returns as they come; nothing is
+// read again afterwards. written, when given, receives how many rows the write wrote.
+bool writeLeavesBelow(Connection &conn, const QString &write, const QString &table, const QString &column, const NamedParams &params,
+                      int *written = nullptr);
 // As writeLeavesBelow, counting too the rows written that hold unsetColumn empty (NULL).
 struct WriteCounts {
     int rows = 0;
     int below = 0;
     int unset = 0;
 };
-WriteCounts countWrite(Connection &conn, const QString &write, const QString &table, const QString &column, double limit,
-                       const NamedParams &params, const QString &unsetColumn);
+WriteCounts countWrite(Connection &conn, const QString &write, const QString &table, const QString &column, const NamedParams &params,
+                       const QString &unsetColumn);
 
 // Memo of a retail day close's delivery whose sales the till already took out of stock: the
 // delivery books their money, and neither its approval nor its reversal moves stock again.

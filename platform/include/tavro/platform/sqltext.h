@@ -86,11 +86,12 @@ QList<Placeholder> placeholders(const QString &sql, Dialect dialect);
 // "$1", "$2", ... on the server. names receives the placeholders' names in order (empty for "?").
 QString enginePlaceholders(const QString &sql, Dialect dialect, QStringList *names);
 
-// The text, its placeholders numbered as the engine's (enginePlaceholders), as Qt's own
-// placeholder reader is to be handed it. That reader knows quotes without escapes and no comments,
-// takes a colon before a letter or digit for a named value, and on the server numbers every "?":
-// where it would find one, the text is written as the scanner reads it, comments as blanks (on
-// the server a $tag$ literal as a plain one, and \' in a literal with escapes as '').
+// The text, its placeholders numbered as the engine's (enginePlaceholders), as Qt is to be handed
+// it: as the scanner reads it, comments as blanks, so that what Qt and the engine see of a text
+// does not hang on whether a note holds a colon. Qt's own placeholder reader knows quotes without
+// escapes and no comments, takes a colon before a letter or digit for a named value, and on the
+// server numbers every "?": where it would find one, a $tag$ literal is written as a plain one
+// and \' in a literal with escapes as ''.
 QString qtPreparedText(const QString &text, Dialect dialect);
 
 // A stored text (module SQL, a report's or an operator's text) inside a statement the program
@@ -98,13 +99,21 @@ QString qtPreparedText(const QString &text, Dialect dialect);
 // What follows that token (blanks, comments, ';') is left out, so that a closing note or ';'
 // cannot swallow what is added, nor end the statement before it. A closing comment the engine
 // refuses as left open (on the server) is kept, so that the text fails as it does alone. Every
-// place that wraps, counts, extends or orders a stored text goes through here.
+// place that wraps, counts, extends or orders a stored text goes through here or underCondition.
 QString enclose(const QString &before, const QString &text, const QString &after, Dialect dialect);
 
-// Where a list's or report's text takes its condition: its first "%s" as the engine reads the
-// text, not inside a literal, a quoted name or a comment; -1 when it has none.
-qsizetype conditionSlot(const QString &text, Dialect dialect);
-// The text with condition in place of that "%s"; unchanged when it has none.
+// The one rule by which a stored text is read under a condition, its end read as enclose reads
+// it, in one pass: the condition, set off by blanks, in place of the text's first "%s" as the
+// engine reads the text (not inside a literal, a quoted name or a comment). A text without one
+// stays as it stands, or (AddWhere) takes " where " + condition and then order after its last
+// token. conditionEnd: where the condition ends in text, -1 when the text took none.
+enum class NoSlot { AsItStands, AddWhere };
+struct Conditioned {
+    QString text;
+    qsizetype conditionEnd = -1;
+};
+Conditioned underCondition(const QString &text, const QString &condition, NoSlot noSlot, Dialect dialect, const QString &order = {});
+// How a list or a report reads its text: underCondition's text, a text without "%s" as it stands.
 QString withCondition(const QString &text, const QString &condition, Dialect dialect);
 
 // The collation that puts Chinese texts in pinyin order, alike on both engines: registered on

@@ -13,6 +13,7 @@
 #include "tavro/widgets/formbuild.h"
 #include "tavro/widgets/guard.h"
 #include "tavro/widgets/messages.h"
+#include "tavro/platform/numbertext.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -98,13 +99,13 @@ void TfrmCardPay::showEvent(QShowEvent *event)
     const SaleValues &sv = CurrentSale();
     blnOK = false;
     fltCardAmount = fltCashAmount = 0;
-    lblRealAmount->setText(ShortNumber(fltRealAmount));
+    lblRealAmount->setText(numberToText(fltRealAmount));
     lblCardCode->setText(sv.strCardCode);
     Dataset card;
     RunGuarded([&] { FindCard(sv.strCardCode, card); });
     m_balance = card.isEmpty() ? 0 : card.toDouble(QStringLiteral("Amount"));
-    lblAmount->setText(ShortNumber(m_balance));
-    lblDiscount->setText(ShortNumber(sv.fltCardDiscount));
+    lblAmount->setText(numberToText(m_balance));
+    lblDiscount->setText(numberToText(sv.fltCardDiscount));
     const CardSplit split = OpeningCardSplit(m_balance, fltRealAmount, fltCardRefund);
     suiEdtCardPay->setText(MoneyText(split.card));
     suiEdtCash->setText(MoneyText(split.cash));
@@ -229,8 +230,8 @@ void TfrmBankCardPay::showEvent(QShowEvent *event)
     TfrmRootDialog::showEvent(event);
     blnOK = false;
     VoucherNo.clear();
-    suEdtCashCard->setText(ShortNumber(fltCardCashAmount));
-    suiEdtCardPay->setText(ShortNumber(fltBankCardAmount));
+    suEdtCashCard->setText(numberToText(fltCardCashAmount));
+    suiEdtCardPay->setText(numberToText(fltBankCardAmount));
     suiEdtCash->setText(QStringLiteral("0"));
     lblRealAmount->setText(MoneyText(fltRealAmount));
     lblPayToTal->setText(MoneyText(fltRealAmount));
@@ -307,7 +308,7 @@ void TfrmBankCardPay::pickVoucher()
     if (pick.strVoucherCode.isEmpty())
         return;
     VoucherNo = pick.strVoucherCode;
-    suEdtCashCard->setText(ShortNumber(pick.fltVoucherAmount));
+    suEdtCashCard->setText(numberToText(pick.fltVoucherAmount));
 }
 
 // ---- voucher number
@@ -477,7 +478,7 @@ void TfrmWXPay::showEvent(QShowEvent *event)
     strOrderNo = hand.strPayOrderNo;
     strGoods = hand.strPayGoods;
     strAmount = hand.strPayAmount;
-    lblRealAmount->setText(ShortNumber(PayWXOrTB == 1 ? strAmount.toDouble() / 100 : strAmount.toDouble()));
+    lblRealAmount->setText(numberToText(PayWXOrTB == 1 ? strAmount.toDouble() / 100 : strAmount.toDouble()));
     if (!connectPayServer()) {
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         return;

@@ -1,5 +1,6 @@
 // The new-card window of the card browser.
 #include "tavro/pos/queryforms.h"
+#include "tavro/platform/numbertext.h"
 
 #include "tavro/pos/cardissue.h"
 #include "tavro/pos/checkout.h"
@@ -161,7 +162,7 @@ void TfrmQTAddCards::cardTypeChanged()
     RunGuarded([&] { discount = CardTypeDiscount(type); });
     dtsBaseInfo.setValue(QStringLiteral("Discount"), discount);
     if (suidbDiscount->isVisible())
-        suidbDiscount->setText(discount.isNull() ? QString() : ShortNumber(discount.toDouble()));
+        suidbDiscount->setText(discount.isNull() ? QString() : numberToText(discount.toDouble()));
 }
 
 void TfrmQTAddCards::salesTypeChanged()
@@ -174,7 +175,7 @@ void TfrmQTAddCards::salesTypeChanged()
         if (dtsBaseInfo.state() != Dataset::State::Browse)
             dtsBaseInfo.setValue(QStringLiteral("Discount"), QVariant());
     } else if (!dtsBaseInfo.isEmpty() && !dtsBaseInfo.isNull(QStringLiteral("Discount"))) {
-        suidbDiscount->setText(ShortNumber(dtsBaseInfo.toDouble(QStringLiteral("Discount"))));
+        suidbDiscount->setText(numberToText(dtsBaseInfo.toDouble(QStringLiteral("Discount"))));
     }
 }
 

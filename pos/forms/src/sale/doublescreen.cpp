@@ -8,6 +8,7 @@
 #include "tavro/platform/inifile.h"
 #include "tavro/widgets/formbuild.h"
 #include "tavro/widgets/messages.h"
+#include "tavro/platform/numbertext.h"
 
 #include <QApplication>
 #include <QAudioOutput>
@@ -608,10 +609,10 @@ void TfrmDoubelScreen::tick2()
         return;
     const bool figures = sv.fltScreenQty != 0 || sv.fltScreenAmount != 0 || sv.fltScreenReceived != 0 || sv.fltScreenChange != 0;
     if (figures) {
-        lblQty->setText(ShortNumber(sv.fltScreenQty));
-        lblAmount->setText(ShortNumber(sv.fltScreenAmount));
-        lblReceived->setText(ShortNumber(sv.fltScreenReceived));
-        lblChange->setText(ShortNumber(sv.fltScreenChange));
+        lblQty->setText(numberToText(sv.fltScreenQty));
+        lblAmount->setText(numberToText(sv.fltScreenAmount));
+        lblReceived->setText(numberToText(sv.fltScreenReceived));
+        lblChange->setText(numberToText(sv.fltScreenChange));
         if (showType() == 2) {
             PanleTop->show();
             closeFilm();

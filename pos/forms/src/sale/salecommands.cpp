@@ -1,5 +1,6 @@
 // The sale screen's commands: lines, the whole sale and the till.
 #include "tavro/pos/saleforms.h"
+#include "tavro/platform/numbertext.h"
 
 #include "tavro/pos/checkout.h"
 #include "tavro/pos/checkoutforms.h"
@@ -28,7 +29,7 @@ const QString kPromotionNoDiscount = QStringLiteral("对不起，促销商品不
 
 QString limitRefusal(double limit)
 {
-    return QStringLiteral("对不起，您的折扣率权限不够，最低折扣只能") + ShortNumber(limit) + QStringLiteral("%！");
+    return QStringLiteral("对不起，您的折扣率权限不够，最低折扣只能") + numberToText(limit) + QStringLiteral("%！");
 }
 
 // The cashier's discount limit: below it a discount is refused. 0 and 100 mean none.
@@ -110,7 +111,7 @@ void TfrmQTSale::attachCard()
     sale.dtsMain.setValue(0, QStringLiteral("CardCode"), sv.strCardCode);
     lblCardCode->setText(sv.strCardCode);
     lblPriceType->setText(sv.strCardSalesType);
-    suiEdtDiscount->setText(ShortNumber(sv.fltCardDiscount));
+    suiEdtDiscount->setText(numberToText(sv.fltCardDiscount));
     discountTag = 1;
     // The card's discount onto the lines of the kinds that take it; each change runs the line rules.
     Dataset &d = sale.dtsDetail;
@@ -251,7 +252,7 @@ void TfrmQTSale::wholeDiscount()
                     d.setValue(i, QStringLiteral("Discount"), discount);
             }
             CurrentSale().intDiscountMode = 1;
-            suiEdtDiscount->setText(ShortNumber(discount));
+            suiEdtDiscount->setText(numberToText(discount));
             recalc();
         }
     }
@@ -366,7 +367,7 @@ void TfrmQTSale::resumeSale()
         lblCardCode->setText(sv.strCardCode);
         lblPriceType->setText(sv.strCardSalesType);
         if (sv.strCardSalesType == QStringLiteral("累计积分折扣") || sv.strCardSalesType == QStringLiteral("固定折扣")) {
-            suiEdtDiscount->setText(ShortNumber(sv.fltCardDiscount));
+            suiEdtDiscount->setText(numberToText(sv.fltCardDiscount));
             discountTag = 1;
         }
     }

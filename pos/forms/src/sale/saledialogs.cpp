@@ -1,6 +1,7 @@
 // The sale's pickers and dialogs: assistant, goods, colour and size, suspended sales, member
 // cards and the earlier sale of a return.
 #include "tavro/pos/saleforms.h"
+#include "tavro/platform/numbertext.h"
 
 #include "tavro/pos/checkout.h"
 #include "tavro/pos/posdata.h"
@@ -505,7 +506,7 @@ void TfrmSelectCards::topUp()
         return;
     const double paid = pad.fltResult, bonus = pad.fltResult2;
     // The window shows what the card will hold; nothing is booked without an amount paid.
-    lblAmount2->setText(ShortNumber((ok ? before : 0) + paid + bonus));
+    lblAmount2->setText(numberToText((ok ? before : 0) + paid + bonus));
     RunGuarded([&] { TopUpCard(card, ok ? before : 0, paid, bonus); });
 }
 
@@ -528,7 +529,7 @@ void TfrmSelectCards::adjustPoints()
     bool booked = false;
     RunGuarded([&] { booked = AdjustCardPoints(card, ok ? before : 0, points); });
     if (booked)
-        lblPointCount2->setText(ShortNumber((ok ? before : 0) + points));
+        lblPointCount2->setText(numberToText((ok ? before : 0) + points));
 }
 
 void TfrmSelectCards::accept()
@@ -565,9 +566,9 @@ void TfrmSelectCards::accept()
     lblSendName->setText(card.text(QStringLiteral("SendOperator")));
     lblSendDate->setText(card.isNull(QStringLiteral("SendDate")) ? QString() : card.toDateTime(QStringLiteral("SendDate")).toString(QStringLiteral("yyyy-MM-dd")));
     lblValidate->setText(card.isNull(QStringLiteral("BeginDate")) ? QString() : card.toDateTime(QStringLiteral("BeginDate")).toString(QStringLiteral("yyyy-MM-dd")));
-    lblDiscount2->setText(ShortNumber(sv.fltCardDiscount));
-    lblAmount2->setText(ShortNumber(sv.fltCardBalance));
-    lblPointCount2->setText(ShortNumber(sv.fltCardPoints));
+    lblDiscount2->setText(numberToText(sv.fltCardDiscount));
+    lblAmount2->setText(numberToText(sv.fltCardBalance));
+    lblPointCount2->setText(numberToText(sv.fltCardPoints));
     // The balance only for a stored-value card; the discount for the kinds that give one.
     const bool storedValue = sv.intCardKind == 2;
     for (QWidget *w : {static_cast<QWidget *>(lblAmount1), static_cast<QWidget *>(lblAmount2), static_cast<QWidget *>(suibtAddAmount)})

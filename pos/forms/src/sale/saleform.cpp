@@ -14,6 +14,7 @@
 #include "tavro/widgets/datagrid.h"
 #include "tavro/widgets/formbuild.h"
 #include "tavro/widgets/messages.h"
+#include "tavro/platform/numbertext.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -603,8 +604,8 @@ void TfrmQTSale::endSale()
 
 void TfrmQTSale::showTotals(double amount)
 {
-    lblTotalQty->setText(ShortNumber(sale.fltTotalQty));
-    lblAmount->setText(ShortNumber(amount));
+    lblTotalQty->setText(numberToText(sale.fltTotalQty));
+    lblAmount->setText(numberToText(amount));
 }
 
 void TfrmQTSale::recalc()
@@ -656,8 +657,8 @@ bool TfrmQTSale::discountBoxDone(bool byEnter)
         return refuse(QStringLiteral("折扣必须在1-100之间 ！"), QMessageBox::Information);
     const double limit = Till().fltMinDiscount;
     if (limit != 0 && limit != 100 && value < limit) {
-        ShowHintBox(QStringLiteral("对不起，您的折扣率权限不够，最低折扣只能") + ShortNumber(limit) + QStringLiteral("%！"));
-        suiEdtDiscount->setText(ShortNumber(limit));
+        ShowHintBox(QStringLiteral("对不起，您的折扣率权限不够，最低折扣只能") + numberToText(limit) + QStringLiteral("%！"));
+        suiEdtDiscount->setText(numberToText(limit));
         return false;
     }
     if (byEnter) {
@@ -715,7 +716,7 @@ void TfrmQTSale::DbgridEvents(const QString &field)
     if (f == QLatin1String("discount") && !skipLimit && !m_columnsLocked) {
         const double limit = Till().fltMinDiscount;
         if (limit != 0 && limit != 100 && d.value(r, QStringLiteral("Discount")).toDouble() < limit) {
-            ShowHintBox(QStringLiteral("对不起，您的折扣率权限不够，最低折扣只能") + ShortNumber(limit) + QStringLiteral("%！"));
+            ShowHintBox(QStringLiteral("对不起，您的折扣率权限不够，最低折扣只能") + numberToText(limit) + QStringLiteral("%！"));
             d.setValue(r, QStringLiteral("Discount"), limit);
         }
     }

@@ -80,7 +80,4 @@ void FillBaseUnit(Dataset &lines);
 // own BigUnitQty; nothing for a unit that is none of the goods'.
 void ChangeLineUnit(Dataset &lines, const Dataset &goods, TradeSide side, const QString &quantityField);
 
-// A number as the unit texts and messages show it: no trailing zeros, no exponent.
-QString generalNumber(double v);
-
 } // namespace tavro::services

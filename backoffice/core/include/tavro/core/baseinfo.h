@@ -33,9 +33,6 @@ class TfrmRootSet;
 // editor's DataChanged signal carries it.
 constexpr int WM_DATACHANGED = 2258;
 
-// A module SQL text with condition put in place of its "%s" (the first one the engine reads as
-// SQL, not in a note or a literal; the condition's own text is not searched again).
-QString FillModuleSQL(const QString &sqlText, const QString &condition, sql::Dialect dialect);
 // The rows of module moduleNo's text with condition in its "%s", read on conn as the text's source
 // asks (an operator's text through the guard).
 Dataset QueryModuleSQL(Connection &conn, const QString &moduleNo, const QString &condition, const Params &params = {});

@@ -1,6 +1,7 @@
 #include "batchinsert.h"
 #include "kindsupport.h"
 #include "stockdocs.h"
+#include "tavro/platform/numbertext.h"
 
 #include "tavro/documents/postings.h"
 #include "tavro/database/production.h"
@@ -72,7 +73,7 @@ void addLineQuantities(const Session &s, const QString &target, const QString &c
         QStringLiteral("UPDATE %1 SET %2=%5 FROM %3 WHERE %4")
             .arg(target, column, grouped, match.join(QStringLiteral(" AND ")), db::quantityAddedSql(target + QLatin1Char('.') + column, QStringLiteral(":sg*x.Q")));
     if (belowZero)
-        *belowZero = db::writeLeavesBelow(c, update, target, column, db::kLeastZeroQuantity, p, written);
+        *belowZero = db::writeLeavesBelow(c, update, target, column, p, written);
     else
         c.exec(update, p);
 }
@@ -271,7 +272,7 @@ void refuseBelowTaken(Document &d, int dir, const QString &verb)
         const QString holder = order.isEmpty() ? QStringLiteral("本部门车间") : QStringLiteral("加工单“%1”").arg(order);
         refuse(QStringLiteral("商品\"[%1]%2\" 的退料数量超过了%3已领料未退料的数量（%4），不能审核！")
                    .arg(first.text(QStringLiteral("GoodsCode")), first.text(QStringLiteral("GoodsName")), holder,
-                        generalNumber(qMax(0.0, first.toDouble(QStringLiteral("L"))))));
+                        numberToText(qMax(0.0, first.toDouble(QStringLiteral("L"))))));
     }
     // The latest return still standing that brought back material of that order line (or of the
     // goods by a typed line).
@@ -586,7 +587,7 @@ const DocumentKind &manuOrderKind()
             const double left = p.value(0, 2).toDouble();
             const double wanted = headerNumber(d, QStringLiteral("Quantity"));
             if (db::BelowZeroQuantity(left - wanted))
-                refuse(head + QStringLiteral("只剩%1未加工，不能加工%2！").arg(generalNumber(left), generalNumber(wanted)));
+                refuse(head + QStringLiteral("只剩%1未加工，不能加工%2！").arg(numberToText(left), numberToText(wanted)));
         };
         k.approve = [](Document &d) {
             addPlanManuQuantity(d.session(), headerText(d, QStringLiteral("MPlanOrderNo")), headerNumber(d, QStringLiteral("Quantity")));

@@ -4,6 +4,7 @@
 #include "tavro/documents/postings.h"
 #include "tavro/documents/linecalc.h"
 #include "tavro/database/stock.h"
+#include "tavro/platform/numbertext.h"
 
 #include <cmath>
 
@@ -129,7 +130,7 @@ QString settleWithMoney(const Session &s, const MoneySide &m, const QString &no,
     if (!owed.isEmpty()) {
         const double a = owed.toDouble(QStringLiteral("A")), settled = owed.toDouble(QStringLiteral("S"));
         if (std::abs(settled) > std::abs(a) + 0.00005 || settled * a < -0.00005)
-            refuse(QStringLiteral("本单结算金额（%1）超过了单据金额（%2），不能审核！").arg(generalNumber(settled), generalNumber(a)));
+            refuse(QStringLiteral("本单结算金额（%1）超过了单据金额（%2），不能审核！").arg(numberToText(settled), numberToText(a)));
     }
     const QString pay = newNumber(s, m.pay);
     const NamedParams p{{QStringLiteral("d"), direction}, {QStringLiteral("nd"), -direction}, {QStringLiteral("sg"), m.accountSign * direction},

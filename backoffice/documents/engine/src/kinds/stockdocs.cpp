@@ -1,6 +1,7 @@
 #include "stockdocs.h"
 
 #include <cmath>
+#include "tavro/platform/numbertext.h"
 
 #include "tavro/database/stock.h"
 #include "tavro/documents/linecalc.h"
@@ -13,7 +14,7 @@ namespace tavro::documents {
 
 QString negativeIssueText(const QString &goodsName, double stock)
 {
-    return QStringLiteral("商品\"") + goodsName + QStringLiteral("\" 的出库数量可能使库存变为负数！，该商品当前库存为") + generalNumber(stock)
+    return QStringLiteral("商品\"") + goodsName + QStringLiteral("\" 的出库数量可能使库存变为负数！，该商品当前库存为") + numberToText(stock)
         + QStringLiteral("\r\n\r\n如果允许负库存，请在帐套参数中设置。");
 }
 

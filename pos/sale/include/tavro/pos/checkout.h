@@ -14,8 +14,6 @@ namespace tavro::pos {
 
 // "%-7.2f": two decimals, left-aligned in seven characters (callers trim where they show it).
 QString MoneyText(double value);
-// The shortest decimal form of a number ("12.5", "100").
-QString ShortNumber(double value);
 
 // The ranges of the figures a cashier types (checked with services::TypedFigureFault).
 using services::FigureRange;

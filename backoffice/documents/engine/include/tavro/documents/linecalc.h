@@ -78,8 +78,4 @@ void CollateFieldChange(LineFields &line, const QString &changedField);
 QStringList lineAmountFields();
 QStringList lineTaxFields();
 
-// A number in the general format the messages use (no trailing zeros, no exponent for the
-// amounts of documents).
-using services::generalNumber;
-
 } // namespace tavro::documents
