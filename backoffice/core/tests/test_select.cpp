@@ -193,6 +193,31 @@ TEST_P(SelectTest, RestrictionHoldsForEveryQuery)
     EXPECT_EQ(sortedKeys(loose->dtsSelect), items({"I03", "I04"}));
 }
 
+// The restriction goes into the text's "%s"; a text without one takes it behind a WHERE of its
+// own, or, holding a WHERE already, stands as it is. Later conditions follow the restriction, and a
+// closing note or ';' after the text swallows none of them.
+TEST_P(SelectTest, TheRestrictionAndTheKeywordFindTheirPlaceInEveryShapeOfText)
+{
+    const QString columns = QStringLiteral("SELECT a.ItemNo, a.ItemCode, a.ItemName, a.PinyinCode, a.StopFlag, a.SysFlag, a.AutoCode FROM TstItem a");
+    const struct {
+        const char *rest;
+        QStringList first;  // listed with the restriction StopFlag=0
+        QStringList keyed;  // then code "B00"
+    } cases[] = {
+        {" WHERE %s ORDER BY a.ItemNo; -- 改：加条码", items({"I01", "I02", "I03", "I05", "I06", "I07", "I08"}), items({"I03"})},
+        {" ;;", items({"I01", "I02", "I03", "I05", "I06", "I07", "I08"}), items({"I03"})},
+        {" WHERE a.SysFlag=0 /* 改 */ ;", items({"I01", "I02", "I04", "I05", "I06", "I07", "I08"}), items({"I04"})},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rest);
+        db().exec(QStringLiteral("UPDATE XTSqlData SET DataSql=? WHERE DataNo='SQLSelectTstItem'"), Params{columns + QString::fromUtf8(c.rest)});
+        auto form = open({}, {}, QStringLiteral(" a.StopFlag=0"));
+        EXPECT_EQ(sortedKeys(form->dtsSelect), c.first);
+        EXPECT_EQ(query(*form, 0, QStringLiteral("B00")), c.keyed);
+        EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+    }
+}
+
 // The tree filters by a node and everything below it, without the keyword; the root lists every
 // row of the prepared SQL again.
 TEST_P(SelectTest, TreeNodeFiltersItsSubtree)
