@@ -131,6 +131,10 @@ TEST_P(BooksBalanceTest, EachKindOfBrokenRowIsFound)
         {"a processing order received with no stock-in",
          "INSERT INTO SCManuOrder (OrderNo, GoodsNo, Quantity, InStoreQty, CheckFlag) VALUES ('MO1', 'G1', 4, 3, 1)",
          "SCManuOrder MO1: processing order's received quantity differs from the approved stock-ins naming it: InStoreQty 3, approved stock-ins' Quantity 0"},
+        {"a card's rest a binary hair off the cent", "UPDATE QTCards SET Amount=120.00000000000003",
+         "QTCards V1: stored sum of money off the money grid: Amount 120, on the grid 120"},
+        {"a delivery paid whole but for a hair", "UPDATE CKXSCheck SET AdjustAmount=Amount-0.00000000001",
+         ": document paid whole to the money grid left open"},
         {"a table the check needs", "DROP TABLE QTAddCardAmount", "QTAddCardAmount: table not found"},
     };
     for (const auto &c : cases) {

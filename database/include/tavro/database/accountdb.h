@@ -50,6 +50,11 @@ QList<int> placeholderVersions(Connection &conn);
 void migrate(Connection &conn, int toVersion = -1);
 // migrate() over a given list (versions ascending); for tools and tests. Loads no metadata.
 void applyMigrations(Connection &conn, const QList<Migration> &migrations, int toVersion);
+// The upgrade's mending of money: every stored sum of money (storedMoneySums(), money.h) that
+// an earlier program left a binary hair off its grid is put on it, so a document paid whole in
+// parts (100.69999999999999 of 100.7) is closed and a card's rest can be spent. A figure already
+// on the grid is not written. migrate() runs it when it raised the set's version.
+void mendMoneyOffGrid(Connection &conn);
 
 // ---- system metadata: modules, module groups, right types, query fields, table registry,
 // document counters (database/metadata/<feature>.meta, format in docs/development.md)
