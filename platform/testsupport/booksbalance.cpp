@@ -519,7 +519,9 @@ void addMoneyOnGrid(QList<Invariant> &out)
 }
 
 // No approved, standing document whose settled amount reaches what it owes on the grid is left a
-// hair short of it, where the payments' picker would still offer it.
+// hair short of it by settled figures off the grid (100.69999999999999 paid of 100.7), where a
+// picker comparing exactly would still offer it. Two figures on the grid may add up a hair short
+// in binary (33.4 paid and 67.3 written off): the document is closed all the same.
 void addPaidWholeClosed(QList<Invariant> &out)
 {
     const struct {
@@ -537,9 +539,11 @@ void addPaidWholeClosed(QList<Invariant> &out)
                          QStringLiteral("|PayAmount + AdjustAmount|"),
                          QStringLiteral("|owed|"),
                          QStringLiteral("SELECT K, A, E FROM (SELECT '%1 ' || d.OrderNo AS K, ABS(COALESCE(d.PayAmount,0)+COALESCE(d.AdjustAmount,0)) AS A, "
-                                        "ABS(%2) AS E FROM %1 d WHERE d.CheckFlag=1 AND COALESCE(d.RedFlag,0)<>1 AND COALESCE(d.HasRed,0)<>1) q "
-                                        "WHERE %3 AND A<E ORDER BY K")
-                             .arg(QLatin1String(t.table), t.owed, db::moneyReachesSql(QStringLiteral("A"), QStringLiteral("E")))};
+                                        "ABS(%2) AS E, COALESCE(d.PayAmount,0) AS P, COALESCE(d.AdjustAmount,0) AS J FROM %1 d "
+                                        "WHERE d.CheckFlag=1 AND COALESCE(d.RedFlag,0)<>1 AND COALESCE(d.HasRed,0)<>1) q "
+                                        "WHERE %3 AND A<E AND (P<>%4 OR J<>%5) ORDER BY K")
+                             .arg(QLatin1String(t.table), t.owed, db::moneyReachesSql(QStringLiteral("A"), QStringLiteral("E")),
+                                  db::moneyOnGridSql(QStringLiteral("P")), db::moneyOnGridSql(QStringLiteral("J")))};
 }
 
 QList<Invariant> invariants()
