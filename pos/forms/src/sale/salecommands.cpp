@@ -1,6 +1,7 @@
 // The sale screen's commands: lines, the whole sale and the till.
 #include "tavro/pos/saleforms.h"
 
+#include "tavro/database/money.h"
 #include "tavro/pos/checkout.h"
 #include "tavro/pos/checkoutforms.h"
 #include "tavro/pos/devices.h"
@@ -127,7 +128,8 @@ void TfrmQTSale::attachCard()
     if (!d.isEmpty())
         d.first();
     recalc();
-    if (sv.strCardSalesType == QStringLiteral("积分兑换礼品") && sv.fltCardPoints > 0)
+    // Points a hair above zero are none.
+    if (sv.strCardSalesType == QStringLiteral("积分兑换礼品") && sv.fltCardPoints > 0 && !db::MoneyIsZero(sv.fltCardPoints))
         giftForPoints();
 }
 
@@ -142,7 +144,7 @@ void TfrmQTSale::giftForPoints()
 void TfrmQTSale::exchangePoints()
 {
     const SaleValues &sv = CurrentSale();
-    if (sv.strCardCode.isEmpty() || sv.fltCardPoints <= 0)
+    if (sv.strCardCode.isEmpty() || sv.fltCardPoints <= 0 || db::MoneyIsZero(sv.fltCardPoints))
         return;
     const bool gifts = sv.strCardSalesType == QStringLiteral("积分兑换礼品") || Options().AllChangeGF;
     const bool vouchers = Options().pCanPointVoucher;
