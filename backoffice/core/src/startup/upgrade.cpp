@@ -164,8 +164,10 @@ int minorUpgrade(Connection &conn, db::UpgradePackage &package, const QList<db::
         replaceMetadata(package.connection(), conn);
         // The package carries no document counters: the program's metadata files add those a
         // set lacks (and match the package's rows when both are of one release).
-        if (db::schemaVersion(conn) == db::latestSchemaVersion())
+        if (db::schemaVersion(conn) == db::latestSchemaVersion()) {
             db::loadSystemMetadata(conn);
+            db::mendMoneyOffGrid(conn);
+        }
         t.commit();
         // The new tables are read by the set's reader too.
         if (const QString notice = db::prepareReadOnlyRole(conn); !notice.isEmpty())
@@ -208,6 +210,8 @@ int majorUpgrade(Connection &conn, ProgressWindow &progress, const CreateAccount
         fresh.open(p);
         progress.show(QStringLiteral("正在将数据从旧帐套中导入新帐套，这可能要花几分钟时间......"));
         CopyAccountBaseData(conn, fresh);
+        // What the old set held of money comes over as it was: put on the grid here.
+        db::mendMoneyOffGrid(fresh);
         fresh.close();
         return UpgradeCompleted;
     } catch (const std::exception &) {
