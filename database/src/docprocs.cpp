@@ -1,4 +1,5 @@
 #include "tavro/database/stock.h"
+#include "tavro/database/money.h"
 #include "tavro/database/quantity.h"
 #include "tavro/platform/packedrow.h"
 
@@ -271,13 +272,13 @@ void updatePay(Connection &conn, ProcedureCall &call, const PaySide &side)
     // document that is not there changes nothing.
     const QString amount = QStringLiteral("(SELECT COALESCE(Amount,0) FROM %1 WHERE OrderNo=:no)").arg(table);
     auto partnerAdd = [&](const QString &col, int sign) {
-        conn.exec(QStringLiteral("UPDATE %1 SET %2=COALESCE(%2,0)+:sg*%3 WHERE %4=(SELECT %4 FROM %5 WHERE OrderNo=:no)")
-                      .arg(side.partnerTable, col, amount, side.partnerKey, table),
+        conn.exec(QStringLiteral("UPDATE %1 SET %2=%3 WHERE %4=(SELECT %4 FROM %5 WHERE OrderNo=:no)")
+                      .arg(side.partnerTable, col, moneyOnGridSql(QStringLiteral("COALESCE(%1,0)+:sg*%2").arg(col, amount)), side.partnerKey, table),
                   NamedParams{{QStringLiteral("no"), orderNo}, {QStringLiteral("sg"), sign}});
     };
     auto accountAdd = [&](int sign) {
-        conn.exec(QStringLiteral("UPDATE JBAccountDetail SET Amount=COALESCE(Amount,0)+:sg*%1 WHERE AccSubjectNo=(SELECT RePayType FROM %2 WHERE OrderNo=:no)")
-                      .arg(amount, table),
+        conn.exec(QStringLiteral("UPDATE JBAccountDetail SET Amount=%1 WHERE AccSubjectNo=(SELECT RePayType FROM %2 WHERE OrderNo=:no)")
+                      .arg(moneyOnGridSql(QStringLiteral("COALESCE(Amount,0)+:sg*") + amount), table),
                   NamedParams{{QStringLiteral("no"), orderNo}, {QStringLiteral("sg"), sign}});
     };
     switch (intType) {

@@ -136,10 +136,14 @@ void migrate(Connection &conn, int toVersion)
 {
     // The versions and the metadata of the latest one arrive together or not at all.
     Transaction t(conn);
+    const int before = schemaVersion(conn);
     applyMigrations(conn, shippedMigrations(conn.driver().engineName()), toVersion);
     // Metadata files describe the latest schema; an older set gets them when it arrives there.
-    if (schemaVersion(conn) == latestSchemaVersion())
+    if (schemaVersion(conn) == latestSchemaVersion()) {
         loadSystemMetadata(conn);
+        if (before > 0 && before < latestSchemaVersion())
+            mendMoneyOffGrid(conn);
+    }
     t.commit();
 }
 

@@ -1,5 +1,7 @@
 #include "accounttest.h"
 
+#include "tavro/database/money.h"
+
 #include "tavro/platform/dataset.h"
 #include "tavro/platform/secretcolumns.h"
 #include "tavro/platform/sqldriver.h"
@@ -343,6 +345,62 @@ TEST_P(SchemaTest, CreationRefusalsChangeNothing)
     }
     conn->useDatabase(existing);
     EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM XTUserLog WHERE ActionContent='keep'")).toInt(), 1);
+}
+
+// The money grid in SQL gives what it gives in C++, on either engine: the stored figure of a sum
+// of typed amounts, and "zero" and "reaches" at half the last place.
+TEST_P(SchemaTest, TheMoneyGridInSqlAgreesWithItsCppForm)
+{
+    const double sums[] = {33.4 + 67.3, 50 - 37.7, 0.3 - 0.1, 50 - 4.98, 10.00 + 58.98 + 31.02, -(0.1 + 0.2), 2.00005, -2.00005, 1e-17};
+    for (double v : sums) {
+        SCOPED_TRACE(v);
+        EXPECT_EQ(conn->scalar(QStringLiteral("SELECT ") + db::moneyOnGridSql(QStringLiteral("CAST(? AS DOUBLE PRECISION)")), Params{v}).toDouble(),
+                  db::OnMoneyGrid(v));
+    }
+    const struct {
+        double done, target;
+        bool reaches;
+    } cases[] = {{33.4 + 67.3, 100.7, true}, {50 - 37.7, 12.3, true}, {12.2999, 12.3, false}, {0.3, 0.1 + 0.2, true}, {99.99994, 100, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.done);
+        EXPECT_EQ(db::MoneyReaches(c.done, c.target), c.reaches);
+        EXPECT_EQ(conn->scalar(QStringLiteral("SELECT CASE WHEN %1 THEN 1 ELSE 0 END")
+                                   .arg(db::moneyReachesSql(QStringLiteral("CAST(? AS DOUBLE PRECISION)"), QStringLiteral("CAST(? AS DOUBLE PRECISION)"))),
+                               Params{c.done, c.target})
+                      .toInt(),
+                  c.reaches ? 1 : 0);
+        EXPECT_EQ(db::MoneyIsZero(c.done - c.target), c.reaches && db::MoneyReaches(c.target, c.done));
+    }
+}
+
+// An upgraded set that holds sums of money a binary hair off the grid has them put on it once:
+// a document paid whole in parts is closed, a card's rest and a partner's balance are the
+// figures typed; figures already on the grid are left as they are.
+TEST_P(SchemaTest, AnUpgradePutsStoredMoneyOnItsGrid)
+{
+    const int latest = db::latestSchemaVersion();
+    db::migrate(*conn, latest - 1);
+    conn->exec(QStringLiteral("INSERT INTO CKJHCheck (OrderNo, SupplierNo, InOutTypeNo, Amount, PayAmount, AdjustAmount, CheckFlag) "
+                              "VALUES ('J1', 'S1', 1, 100.7, ?, 0, 1), ('J2', 'S1', 1, 5.5, 2.25, 0, 1)"),
+               Params{33.4 + 67.3});
+    conn->exec(QStringLiteral("INSERT INTO JBSupplier (SupplierNo, SupplierName, NeedPay, AdvanceAmount) VALUES ('S1', 'S', ?, 0.7)"),
+               Params{0.1 + 0.2});
+    conn->exec(QStringLiteral("INSERT INTO QTCards (CardNo, CardsCode, Amount, PointTotal) VALUES ('V1', 'V1', ?, ?)"), Params{50 - 37.7, 50 - 4.98});
+    ASSERT_NE(conn->scalar(QStringLiteral("SELECT PayAmount FROM CKJHCheck WHERE OrderNo='J1'")).toDouble(), 100.7);
+    db::migrate(*conn);
+    EXPECT_EQ(db::schemaVersion(*conn), latest);
+    const struct {
+        const char *sql;
+        double expected;
+    } figures[] = {
+        {"SELECT PayAmount FROM CKJHCheck WHERE OrderNo='J1'", 100.7}, {"SELECT PayAmount FROM CKJHCheck WHERE OrderNo='J2'", 2.25},
+        {"SELECT NeedPay FROM JBSupplier WHERE SupplierNo='S1'", 0.3},  {"SELECT AdvanceAmount FROM JBSupplier WHERE SupplierNo='S1'", 0.7},
+        {"SELECT Amount FROM QTCards WHERE CardsCode='V1'", 12.3},      {"SELECT PointTotal FROM QTCards WHERE CardsCode='V1'", 45.02},
+    };
+    for (const auto &f : figures)
+        EXPECT_EQ(conn->scalar(QString::fromLatin1(f.sql)).toDouble(), f.expected) << f.sql;
+    // paid whole: no longer short of what it owes
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM CKJHCheck WHERE PayAmount<Amount AND OrderNo='J1'")).toInt(), 0);
 }
 
 TAVRO_INSTANTIATE_ENGINES(SchemaTest);

@@ -1,6 +1,7 @@
 #include "tavro/test/booksbalance.h"
 
 #include "tavro/database/quantity.h"
+#include "tavro/database/money.h"
 #include "tavro/platform/dataset.h"
 
 #include <QSet>
@@ -589,6 +590,55 @@ void addGoodsCosts(QList<Invariant> &out)
                          .arg(reach, prices)};
 }
 
+// Every stored sum of money lies on the money grid: a binary hair (100.69999999999999 for
+// 100.7) is what leaves a document paid whole open and a card's rest unspendable.
+void addMoneyOnGrid(QList<Invariant> &out)
+{
+    const auto keyOf = [](const QString &table) {
+        for (const auto &[t, k] : {std::pair{"JBSupplier", "SupplierNo"}, std::pair{"JBClient", "ClientNo"},
+                                   std::pair{"JBAccountDetail", "AccSubjectNo"}, std::pair{"QTCards", "CardsCode"}})
+            if (table.compare(QLatin1String(t), Qt::CaseInsensitive) == 0)
+                return QString::fromLatin1(k);
+        return QStringLiteral("OrderNo");
+    };
+    for (const auto &[table, column] : db::storedMoneySums())
+        out << Invariant{QStringLiteral("stored sum of money off the money grid"),
+                         {table},
+                         column,
+                         QStringLiteral("on the grid"),
+                         QStringLiteral("SELECT K, A, E FROM (SELECT '%1 ' || %3 AS K, %2 AS A, %4 AS E FROM %1 WHERE %2 IS NOT NULL) q "
+                                        "WHERE A<>E ORDER BY 1")
+                             .arg(table, column, keyOf(table), db::moneyOnGridSql(column))};
+}
+
+// No approved, standing document whose settled amount reaches what it owes on the grid is left a
+// hair short of it by settled figures off the grid (100.69999999999999 paid of 100.7), where a
+// picker comparing exactly would still offer it. Two figures on the grid may add up a hair short
+// in binary (33.4 paid and 67.3 written off): the document is closed all the same.
+void addPaidWholeClosed(QList<Invariant> &out)
+{
+    const struct {
+        const char *table;
+        QString owed;
+    } settled[] = {
+        {"CKJHCheck", QStringLiteral("CASE d.InOutTypeNo WHEN 2 THEN -COALESCE(d.Amount,0) ELSE COALESCE(d.Amount,0) END")},
+        {"CKXSCheck", QStringLiteral("CASE d.InOutTypeNo WHEN 2 THEN -COALESCE(d.Amount,0) ELSE COALESCE(d.Amount,0) END")},
+        {"JHExpense", QStringLiteral("COALESCE(d.Amount,0)")},
+        {"XSExpense", QStringLiteral("COALESCE(d.Amount,0)")},
+    };
+    for (const auto &t : settled)
+        out << Invariant{QStringLiteral("document paid whole to the money grid left open"),
+                         {QLatin1String(t.table)},
+                         QStringLiteral("|PayAmount + AdjustAmount|"),
+                         QStringLiteral("|owed|"),
+                         QStringLiteral("SELECT K, A, E FROM (SELECT '%1 ' || d.OrderNo AS K, ABS(COALESCE(d.PayAmount,0)+COALESCE(d.AdjustAmount,0)) AS A, "
+                                        "ABS(%2) AS E, COALESCE(d.PayAmount,0) AS P, COALESCE(d.AdjustAmount,0) AS J FROM %1 d "
+                                        "WHERE d.CheckFlag=1 AND COALESCE(d.RedFlag,0)<>1 AND COALESCE(d.HasRed,0)<>1) q "
+                                        "WHERE %3 AND A<E AND (P<>%4 OR J<>%5) ORDER BY K")
+                             .arg(QLatin1String(t.table), t.owed, db::moneyReachesSql(QStringLiteral("A"), QStringLiteral("E")),
+                                  db::moneyOnGridSql(QStringLiteral("P")), db::moneyOnGridSql(QStringLiteral("J")))};
+}
+
 QList<Invariant> invariants()
 {
     QList<Invariant> out;
@@ -729,6 +779,8 @@ QList<Invariant> invariants()
                                     "FROM QTAddCardAmount t WHERE NOT EXISTS (SELECT 1 FROM QTCards c WHERE c.CardsCode=t.CardsCode) UNION ALL "
                                     "SELECT 'QTSaleOrder ' || s.CardCode, COALESCE(s.CardAmount,0) FROM QTSaleOrder s WHERE COALESCE(s.CardAmount,0)<>0 "
                                     "AND NOT EXISTS (SELECT 1 FROM QTCards c WHERE c.CardsCode=s.CardCode)) x GROUP BY K ORDER BY K")};
+    addMoneyOnGrid(out);
+    addPaidWholeClosed(out);
     addHeadersAgainstLines(out);
     addTillTakings(out);
     addProduction(out);

@@ -54,7 +54,9 @@ TEST_P(RetailRulesTest, PointsFallInTheirBand)
 {
     conn->exec(QStringLiteral("INSERT INTO QTCardDiscount (IntegralNo, DownAmount, UpAmount, Discount) VALUES "
                               "('2',1000,5000,95),('1',0,1000,98),('3',4000,9000,90)"));
-    const std::pair<double, double> cases[] = {{0, 98}, {999.5, 98}, {1000, 98}, {1000.5, 95}, {4500, 95}, {8000, 90}, {9000.5, 100}};
+    // A binary hair past a band's edge (points worked out by a division) is still the edge.
+    const std::pair<double, double> cases[] = {{0, 98},    {999.5, 98}, {1000, 98},   {1000.0000000000001, 98}, {1000.5, 95},
+                                               {4500, 95}, {8000, 90},  {9000.000000000002, 90}, {9000.5, 100}};
     for (const auto &[points, discount] : cases)
         EXPECT_DOUBLE_EQ(PointsDiscount(*conn, points), discount) << points;
 }

@@ -396,6 +396,22 @@ TEST_P(UpgradeTest, MinorUpgradeRunsTheNewerVersionsInOrderThenTakesThePackagesS
     EXPECT_EQ(db().currentDatabase(), account.currentDatabase());
 }
 
+// The upgrade by its package puts the sums of money the set held a binary hair off the grid on
+// it: a receipt paid whole in parts is paid whole, a card's rest is the cents it shows.
+TEST_P(UpgradeTest, MinorUpgradePutsStoredMoneyOnItsGrid)
+{
+    if (latest < 3)
+        GTEST_SKIP() << "needs three schema versions";
+    Connection &account = accountAt(latest - 2);
+    account.exec(QStringLiteral("INSERT INTO CKJHCheck (OrderNo, SupplierNo, InOutTypeNo, Amount, PayAmount, CheckFlag) VALUES ('J1', 'S1', 1, 100.7, ?, 1)"),
+                 Params{33.4 + 67.3});
+    account.exec(QStringLiteral("INSERT INTO QTCards (CardNo, CardsCode, Amount) VALUES ('V1', 'V1', ?)"), Params{50 - 37.7});
+    writePackage(probedScripts());
+    ASSERT_EQ(upgrade(), UpgradeCompleted) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(account.scalar(QStringLiteral("SELECT PayAmount FROM CKJHCheck WHERE OrderNo='J1'")).toDouble(), 100.7);
+    EXPECT_EQ(account.scalar(QStringLiteral("SELECT Amount FROM QTCards WHERE CardsCode='V1'")).toDouble(), 12.3);
+}
+
 // The till-sales reports' columns and default print templates of a set made before their payment
 // kinds were named as the till names them (the vouchers captioned 储值卡, kinds missing): an
 // upgrade across the version that changed them gives the set the package's columns and default

@@ -5,6 +5,7 @@
 #include "tavro/core/datasetsql.h"
 #include "tavro/core/formregistry.h"
 #include "tavro/core/modulestore.h"
+#include "tavro/database/money.h"
 #include "tavro/documents/document.h"
 #include "tavro/documents/purchasing.h"
 #include "tavro/platform/sqltext.h"
@@ -107,7 +108,7 @@ bool TfrmPayBill::AmountFollowsLines() const
     const QVariant amount = dtsMain.value(QStringLiteral("Amount"));
     if (amount.isNull() || amount.toString().trimmed().isEmpty() || amount.toDouble() == 0)
         return true;
-    return !m_followedAmount.isNull() && std::abs(amount.toDouble() - m_followedAmount.toDouble()) < 0.00005;
+    return !m_followedAmount.isNull() && db::MoneyIsZero(amount.toDouble() - m_followedAmount.toDouble());
 }
 
 void TfrmPayBill::FollowLines()
@@ -116,8 +117,7 @@ void TfrmPayBill::FollowLines()
     for (int r = 0; r < dtsDetail.rowCount(); ++r)
         if (!dtsDetail.value(r, QStringLiteral("PayOrderNo")).toString().trimmed().isEmpty())
             total += dtsDetail.value(r, QStringLiteral("Amount")).toDouble();
-    // The footer's precision: four decimals.
-    m_followedAmount = std::round(total * 10000) / 10000;
+    m_followedAmount = db::OnMoneyGrid(total);
     dtsMain.setValue(QStringLiteral("Amount"), m_followedAmount);
 }
 
@@ -273,8 +273,7 @@ void TfrmPayBill::btBBClick()
         if (auto *d = qobject_cast<TfrmSelectOpenDetail *>(w)) {
             d->PartnerNo = partner;
             d->dtsReturn = &chosen;
-            d->setWhereStr(QStringLiteral(" CheckFlag=1 And COALESCE(RedFlag,0)<>1 and COALESCE(HasRed,0)<>1 "
-                                          "And ABS(COALESCE(NeedPayAmount,0))>ABS(COALESCE(PayAmount,0)+COALESCE(AdjustAmount,0)) "));
+            d->setWhereStr(documents::UnsettledCondition());
         }
     });
     dtsDetail.suspendHandlers();
@@ -416,7 +415,7 @@ void TfrmSelectOpenDetail::btSelectClick()
                 {"CollateType", v("CollateType")},  {"StoreName", v("StoreName")},    {"PDOperator", v("Operator")},
                 {"PDCheckMan", v("CheckMan")},      {"PDCheckDate", v("CheckDate")},  {"PDDptNAme", v("DepartmentName")},
                 {"PDEployName", v("EmployeeName")}, {"TableType", v("TableType")},    {"NeedPayAmount", need},
-                {"RealPayAmount", real},            {"NowCollated", real.isNull() ? need : need - real.toDouble()},
+                {"RealPayAmount", real},            {"NowCollated", real.isNull() ? need : db::OnMoneyGrid(need - real.toDouble())},
                 {"Adjust", 0}};
             for (const auto &[f, value] : values)
                 if (dtsReturn->hasField(QLatin1String(f)))

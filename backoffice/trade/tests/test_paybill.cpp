@@ -63,30 +63,34 @@ protected:
     // partner, 7 of another; one pair of SP002 each.
     QStringList openDocuments(const Side &side)
     {
+        QStringList numbers;
+        for (const auto &[who, amount] : {std::pair{side.partnerNo, 0.1}, {side.partnerNo, 0.2}, {side.otherPartnerNo, 7.0}})
+            numbers << approvedDocument(side, QLatin1String(who), amount);
+        return numbers;
+    }
+    // One approved warehouse document of the side for the partner, of one line of the amount.
+    QString approvedDocument(const Side &side, const QString &who, double amount)
+    {
         documents::Session s = documents::counterSession(db(), QStringLiteral("张三"));
         s.minusStorage = true;   // the money is what counts here
         const bool sale = side.kind().side == documents::DocumentKind::Side::Sale;
-        QStringList numbers;
-        for (const auto &[who, amount] : {std::pair{side.partnerNo, 0.1}, {side.partnerNo, 0.2}, {side.otherPartnerNo, 7.0}}) {
-            documents::Document d(s, sale ? documents::salesDeliveryKind() : documents::warehousePurchaseKind());
-            d.newDocument();
-            Dataset &h = d.header();
-            h.setValue(QStringLiteral("InOutTypeNo"), 1);
-            h.setValue(QLatin1String(side.partnerField), QLatin1String(who));
-            h.setValue(QStringLiteral("StoreNo"), QStringLiteral("K1"));
-            h.post();
-            Dataset &l = d.lines();
-            l.append();
-            for (const auto &[f, v] : std::initializer_list<std::pair<const char *, QVariant>>{
-                     {"SerialNo", 1}, {"GoodsNo", "G2"}, {"Quantity", 1}, {"Price", amount}, {sale ? "SaleAmount" : "BuyAmount", amount},
-                     {"Amount", amount}, {"CKPrice", amount}, {"CKAmount", amount}})
-                l.setValue(QLatin1String(f), v);
-            l.post();
-            d.save();
-            d.approve();
-            numbers << d.number();
-        }
-        return numbers;
+        documents::Document d(s, sale ? documents::salesDeliveryKind() : documents::warehousePurchaseKind());
+        d.newDocument();
+        Dataset &h = d.header();
+        h.setValue(QStringLiteral("InOutTypeNo"), 1);
+        h.setValue(QLatin1String(side.partnerField), who);
+        h.setValue(QStringLiteral("StoreNo"), QStringLiteral("K1"));
+        h.post();
+        Dataset &l = d.lines();
+        l.append();
+        for (const auto &[f, v] : std::initializer_list<std::pair<const char *, QVariant>>{
+                 {"SerialNo", 1}, {"GoodsNo", "G2"}, {"Quantity", 1}, {"Price", amount}, {sale ? "SaleAmount" : "BuyAmount", amount},
+                 {"Amount", amount}, {"CKPrice", amount}, {"CKAmount", amount}})
+            l.setValue(QLatin1String(f), v);
+        l.post();
+        d.save();
+        d.approve();
+        return d.number();
     }
     TfrmRootOrderBill *newDocument(const Side &side)
     {
@@ -527,6 +531,66 @@ TEST_P(PayWindows, AnotherPartnerDropsThePickedDocumentsAndTheButtonListsEveryPa
         w->bCancel->trigger();
         w->close();
         pumpEvents();
+    }
+}
+
+// A document paid whole in two to four payments, each typed by keys (amount, 选单, 自动付款 /
+// 自动收款, save, approve), is settled to the cent and closed: its paid amount is the figure owed,
+// and the next 选单 offers it no more.
+TEST_P(PayWindows, ADocumentPaidWholeInPartsIsClosed)
+{
+    const struct {
+        double owed;
+        QStringList parts;
+    } cases[] = {
+        {100.7, {QStringLiteral("33.4"), QStringLiteral("67.3")}},
+        {0.9, {QStringLiteral("0.2"), QStringLiteral("0.7")}},
+        {1.8, {QStringLiteral("0.4"), QStringLiteral("1.4")}},
+        {0.3, {QStringLiteral("0.1"), QStringLiteral("0.1"), QStringLiteral("0.1")}},
+        {14.47, {QStringLiteral("1.04"), QStringLiteral("3.3"), QStringLiteral("0.13"), QStringLiteral("10")}},
+    };
+    for (const Side &side : sides()) {
+        SCOPED_TRACE(side.name);
+        const QString paid = QStringLiteral("SELECT COALESCE(PayAmount,0) FROM %1 WHERE OrderNo=?").arg(QLatin1String(side.documents));
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.parts.join(QLatin1Char('+')).toStdString());
+            const QString no = approvedDocument(side, QLatin1String(side.partnerNo), c.owed);
+            for (const QString &part : c.parts) {
+                TfrmRootOrderBill *w = newDocument(side);
+                ASSERT_NE(w, nullptr);
+                w->window()->show();
+                auto *amount = w->findChild<QLineEdit *>(QStringLiteral("suidbAmount"));
+                ASSERT_NE(amount, nullptr);
+                amount->setFocus();
+                QTest::keyClicks(amount, part);
+                QTest::keyClick(amount, Qt::Key_Tab);
+                pickAll(*w);
+                ASSERT_EQ(w->dtsDetail.value(0, QStringLiteral("PayOrderNo")).toString(), no);
+                auto *autoPay = w->findChild<QPushButton *>(QStringLiteral("spbtAutoPay"));
+                autoPay->setFocus();
+                QTest::keyClick(autoPay, Qt::Key_Space);
+                messages.clear();
+                w->bSave->trigger();
+                ASSERT_FALSE(w->bSave->isEnabled()) << messages.texts().join(QLatin1Char('\n')).toStdString();
+                w->bCheck->trigger();
+                EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('\n')).toStdString();
+                w->close();
+                pumpEvents();
+            }
+            EXPECT_EQ(value(paid, Params{no}), c.owed);
+            EXPECT_BOOKS_BALANCE(db());
+            // offered no more: the pick brings no line
+            TfrmRootOrderBill *w = newDocument(side);
+            ASSERT_NE(w, nullptr);
+            w->window()->show();
+            pickAll(*w);
+            for (int r = 0; r < w->dtsDetail.rowCount(); ++r)
+                EXPECT_TRUE(w->dtsDetail.value(r, QStringLiteral("PayOrderNo")).toString().trimmed().isEmpty())
+                    << w->dtsDetail.value(r, QStringLiteral("PayOrderNo")).toString().toStdString();
+            w->bCancel->trigger();
+            w->close();
+            pumpEvents();
+        }
     }
 }
 

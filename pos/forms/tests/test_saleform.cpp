@@ -22,6 +22,7 @@
 #include "tavro/pos/tillconfig.h"
 #include "tavro/pos/checkout.h"
 #include "tavro/pos/tillprint.h"
+#include "tavro/test/booksbalance.h"
 #include "tavro/test/pdftext.h"
 #include "tavro/test/screenshot.h"
 #include "tavro/widgets/datagrid.h"
@@ -574,6 +575,104 @@ KeyCashier::Keys enters(int n)
         if (w->isVisible())
             QTest::keyClick(w, Qt::Key_Escape);
     };
+}
+
+// A stored-value card topped up by keys is spent to its last cent by sales paid with it: each
+// sale's card window proposes the card's rest (12.30 after 37.70 of 50) and takes it, and the
+// card is left with exactly nothing.
+TEST_P(SaleScreenTest, ACardToppedUpIsSpentToItsLastCent)
+{
+    const struct {
+        const char *card, *topUp;
+        QStringList prices;
+    } cases[] = {
+        {"R1", "50", {QStringLiteral("37.7"), QStringLiteral("12.3")}},
+        {"R2", "0.3", {QStringLiteral("0.1"), QStringLiteral("0.2")}},
+        {"R3", "50", {QStringLiteral("4.98"), QStringLiteral("45.02")}},
+    };
+    for (const auto &c : cases)
+        for (const QString &price : c.prices)
+            addGoods(QStringLiteral("G") + QString(price).replace(u'.', u'_'), price.toDouble());
+    open();
+    for (const auto &c : cases) {
+        const QString card = QLatin1String(c.card);
+        SCOPED_TRACE(card.toStdString());
+        storedValueCard(card, 0);
+        KeyCashier k;
+        k.on(QStringLiteral("frmSelectCards"), [card](QWidget *) {
+            QTest::keyClicks(KeyCashier::focus(), card);
+            QTest::keyClick(KeyCashier::focus(), Qt::Key_Return);
+            QTest::keyClick(KeyCashier::focus(), Qt::Key_F5);
+        });
+        const QString topUp = QLatin1String(c.topUp);
+        k.on(QStringLiteral("frmRootInput"), [topUp](QWidget *) {
+            QTest::keyClicks(KeyCashier::focus(), topUp);
+            QTest::keyClick(KeyCashier::focus(), Qt::Key_Tab);
+            QTest::keyClicks(KeyCashier::focus(), QStringLiteral("0"));
+            QTest::keyClick(KeyCashier::focus(), Qt::Key_Return);
+        });
+        press(Qt::Key_F4);
+        const auto balance = [&] { return server().scalar(QStringLiteral("SELECT Amount FROM QTCards WHERE CardsCode=?"), Params{card}).toDouble(); };
+        ASSERT_EQ(balance(), QLatin1String(c.topUp).toDouble()) << k.shown.join(u'|').toStdString();
+        for (const QString &price : c.prices) {
+            typeScan(QStringLiteral("G") + QString(price).replace(u'.', u'_'));
+            k.on(QStringLiteral("frmSelectCards"), takeCard(card));
+            press(Qt::Key_F4);
+            ASSERT_EQ(screen->lblCardCode->text(), card) << k.shown.join(u'|').toStdString();
+            QString proposed;
+            k.on(QStringLiteral("frmCardPay"), [&proposed](QWidget *w) {
+                proposed = static_cast<TfrmCardPay *>(w)->suiEdtCardPay->text().trimmed();
+                enters(3)(w);
+            });
+            k.on(QStringLiteral("frmQTXSPay"), KeyCashier::press(Qt::Key_F12));
+            const int before = serverSales();
+            press(Qt::Key_F12);
+            ASSERT_EQ(serverSales(), before + 1) << k.shown.join(u'|').toStdString();
+            EXPECT_EQ(proposed, QString::number(price.toDouble(), 'f', 2));
+            EXPECT_EQ(server().scalar(QStringLiteral("SELECT CardAmount FROM QTSaleOrder WHERE OrderNo=(SELECT MAX(OrderNo) FROM QTSaleOrder)")).toDouble(),
+                      price.toDouble());
+        }
+        EXPECT_EQ(balance(), 0.0);
+        EXPECT_FALSE(k.shown.contains(QStringLiteral("卡内余额不够！"))) << k.shown.join(u'|').toStdString();
+        EXPECT_FALSE(k.pendingSteps()) << k.shown.join(u'|').toStdString();
+    }
+    EXPECT_BOOKS_BALANCE(server());
+}
+
+// A basket scanned to exactly a spend threshold (10.00 + 58.98 + 31.02 under 买满100元) gets its
+// promotion, the rebate as the discount: the customer pays 90, not 100.
+TEST_P(SaleScreenTest, ABasketOfExactlyTheThresholdGetsThePromotion)
+{
+    addGoods(QStringLiteral("ZS001"), 0);
+    const struct {
+        const char *order, *prefix;
+        int kind;
+        double give;
+    } cases[] = {{"CXR", "R", 4, 10}, {"CXD", "D", 5, 90}};
+    const std::pair<const char *, double> basket[] = {{"1000", 10.00}, {"5898", 58.98}, {"3102", 31.02}};
+    for (const auto &c : cases) {
+        QStringList goods;
+        for (const auto &[code, price] : basket) {
+            goods << QLatin1String(c.prefix) + QLatin1String(code);
+            addGoods(goods.last(), price);
+        }
+        addPromotion(QLatin1String(c.order), c.kind, 100, c.give, 0, goods);
+    }
+    RecordingScope boxes;
+    Desk desk;
+    open();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.order);
+        for (const auto &[code, price] : basket)
+            typeScan(QLatin1String(c.prefix) + QLatin1String(code));
+        EXPECT_DOUBLE_EQ(screen->sale.realAmount(), 90);
+        const QString number = orderNo();
+        desk.on(QStringLiteral("frmQTXSPay"), payCash(QStringLiteral("100")));
+        press(Qt::Key_F12);
+        EXPECT_EQ(server().scalar(QStringLiteral("SELECT RealAmount FROM QTSaleOrder WHERE OrderNo=?"), Params{number}).toDouble(), 90)
+            << boxes.texts().join(u'\n').toStdString();
+    }
+    EXPECT_BOOKS_BALANCE(server());
 }
 
 // Online a card pays part of a sale; offline afterwards the till offers the balance the server

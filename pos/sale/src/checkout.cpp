@@ -1,5 +1,6 @@
 #include "tavro/pos/checkout.h"
 
+#include "tavro/database/money.h"
 #include "tavro/documents/linecalc.h"
 #include "tavro/platform/numbertext.h"
 
@@ -53,7 +54,7 @@ CardSplit OpeningCardSplit(double balance, double due, double refund)
     if (due <= 0)
         return {cents(0.0 - refund), cents(due + refund)};
     const double usable = qMax(balance, 0.0);
-    if (usable >= due)
+    if (db::MoneyReaches(usable, due))
         return {due, 0};
     return {usable, cents(due - usable)};
 }

@@ -1,5 +1,7 @@
 #include "tavro/pos/sale.h"
 
+#include "tavro/database/money.h"
+#include "tavro/database/quantity.h"
 #include "tavro/pos/posdata.h"
 #include "tavro/pos/tillconfig.h"
 #include "tavro/platform/connection.h"
@@ -32,6 +34,21 @@ bool cardStacks()
 {
     const QString t = CurrentSale().strCardSalesType;
     return t == QStringLiteral("累计积分折扣") || t == QStringLiteral("固定折扣");
+}
+
+// How many whole times a running sum reaches a step, judged on the grid of its figures (pieces
+// or money): no binary hair below a threshold, no integer cut of one.
+qint64 ReachedTimes(double sum, double step, bool pieces)
+{
+    if (!(step > 0))
+        return 0;
+    const auto reaches = [&](double target) { return pieces ? db::QuantityReaches(sum, target) : db::MoneyReaches(sum, target); };
+    qint64 n = qint64(std::floor(sum / step));
+    while (reaches(double(n + 1) * step))
+        ++n;
+    while (n > 0 && !reaches(double(n) * step))
+        --n;
+    return n;
 }
 
 QString whole(double v)
@@ -406,11 +423,14 @@ void SaleEngine::AddToPromotionTemp(int row, bool given, int kind)
     const QString order = dtsDetail.value(row, F_CXOrderNo).toString();
     const bool pieces = kind == 3 || kind == 9 || (given && dtsDetail.value(row, QStringLiteral("GoodsCode")).toString() != kRebateGoodsCode);
     const double value = std::fabs(dtsDetail.value(row, pieces ? F_Qty : F_Amount).toDouble());
+    // The running sums stay on their grid (pieces on the quantity grid, amounts on the money
+    // grid), so 10.00 + 58.98 + 31.02 is held as 100, not a hair below it.
+    const auto onGrid = [pieces](const QString &expr) { return pieces ? db::quantityOnGridSql(expr) : db::moneyOnGridSql(expr); };
     if (given) {
-        local.exec(QStringLiteral("UPDATE CXTemp SET HasQty=HasQty+? WHERE CXOrderNo=?"), Params{value, order});
+        local.exec(QStringLiteral("UPDATE CXTemp SET HasQty=%1 WHERE CXOrderNo=?").arg(onGrid(QStringLiteral("HasQty+?"))), Params{value, order});
         return;
     }
-    if (local.exec(QStringLiteral("UPDATE CXTemp SET QtyTemp=QtyTemp+? WHERE CXOrderNo=?"), Params{value, order}) == 0) {
+    if (local.exec(QStringLiteral("UPDATE CXTemp SET QtyTemp=%1 WHERE CXOrderNo=?").arg(onGrid(QStringLiteral("QtyTemp+?"))), Params{value, order}) == 0) {
         local.exec(QStringLiteral("INSERT INTO CXTemp (CXOrderNo, CXFlag, CXQty, GiftQty, Addmonty, QtyTemp, HasQty) VALUES (?, ?, ?, ?, ?, ?, 0)"),
                    Params{order, kind, dtsDetail.value(row, QStringLiteral("CXQty")).toInt(), dtsDetail.value(row, QStringLiteral("GiftQty")).toInt(),
                           dtsDetail.value(row, QStringLiteral("AddMoney")).toDouble(), value});
@@ -471,11 +491,15 @@ void SaleEngine::ApplyGiftPromotions(double &adjustment)
         const int kind = rows.value(i, QStringLiteral("CXFlag")).toInt();
         const qint64 cxQty = qint64(rows.value(i, QStringLiteral("CXQty")).toDouble());
         const qint64 giftQty = qint64(rows.value(i, QStringLiteral("GiftQty")).toDouble());
-        const qint64 qtyTemp = qint64(rows.value(i, QStringLiteral("QtyTemp")).toDouble());
+        const double sum = rows.value(i, QStringLiteral("QtyTemp")).toDouble();
         const qint64 hasQty = qint64(rows.value(i, QStringLiteral("HasQty")).toDouble());
         const double addMoney = rows.value(i, QStringLiteral("Addmonty")).toDouble();
+        // The whole times the sum reaches the threshold, and the pieces of the piece tiers, each
+        // judged on the grid: a sum a hair below 100 is 100.
+        const bool pieces = kind == 3 || kind == 9;
+        const qint64 qtyTemp = ReachedTimes(sum, 1, pieces);
         // A promotion without a threshold gives nothing by thresholds; its piece tiers still apply.
-        const qint64 due = cxQty > 0 ? (qtyTemp / cxQty) * giftQty - hasQty : 0;
+        const qint64 due = cxQty > 0 ? ReachedTimes(sum, double(cxQty), pieces) * giftQty - hasQty : 0;
         if (due <= 0 && kind != 9)
             continue;
         const int serial = intSerialNo;
@@ -539,7 +563,7 @@ bool SaleEngine::ExchangePointsForGift()
         return false;
     SaleValues &sv = CurrentSale();
     const double cost = gifts.toDouble(QStringLiteral("SRefPrice"));
-    if (cost + sv.fltGiftPointsUsed > sv.fltCardPoints) {
+    if (!db::MoneyReaches(sv.fltCardPoints, cost + sv.fltGiftPointsUsed)) {
         tellHint(QStringLiteral("积分点不够！"));
         return false;
     }

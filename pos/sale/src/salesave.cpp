@@ -1,5 +1,6 @@
 #include "tavro/pos/salesave.h"
 
+#include "tavro/database/money.h"
 #include "tavro/pos/checkout.h"
 #include "tavro/pos/posdata.h"
 #include "tavro/pos/sale.h"
@@ -107,15 +108,18 @@ double UpdateCardTotals(Connection &conn, const Dataset &dtsMain, const CardBook
     // points are taken only while the card still holds them, so two tills cannot give gifts for
     // the same points.
     const bool giftsChecked = booking.giftsNeedPoints && booking.giftPointsUsed > 0;
-    const QString giftCheck = giftsChecked ? QStringLiteral(" AND COALESCE(PointTotal,0)>=?") : QString();
+    const QString giftCheck = giftsChecked ? QStringLiteral(" AND ") + db::moneyReachesSql(QStringLiteral("COALESCE(PointTotal,0)"), QStringLiteral("?"))
+                                           : QString();
+    // Each figure of the card stays on the money grid, so its rest can be spent to the cent.
+    const QString saleTotals = QStringLiteral("TotalSaleAmount=%1, TotalSaleCount=COALESCE(TotalSaleCount,0)+1, PointTotal=%2")
+                                   .arg(db::moneyOnGridSql(QStringLiteral("COALESCE(TotalSaleAmount,0)+?")),
+                                        db::moneyOnGridSql(QStringLiteral("COALESCE(PointTotal,0)+?")));
     int n = 0;
     if (booking.cardKind == 1) {
         Params params{realAmount, delta, card};
         if (giftsChecked)
             params << booking.giftPointsUsed;
-        n = conn.exec(QStringLiteral("UPDATE QTCards SET TotalSaleAmount=COALESCE(TotalSaleAmount,0)+?, TotalSaleCount=COALESCE(TotalSaleCount,0)+1, "
-                                     "PointTotal=COALESCE(PointTotal,0)+? WHERE CardsCode=?")
-                          + giftCheck,
+        n = conn.exec(QStringLiteral("UPDATE QTCards SET %1 WHERE CardsCode=?").arg(saleTotals) + giftCheck,
                       params);
     } else {
         const double paid = dtsMain.value(0, QStringLiteral("CardAmount")).toDouble();
@@ -125,16 +129,16 @@ double UpdateCardTotals(Connection &conn, const Dataset &dtsMain, const CardBook
         Params params{realAmount, delta, paid, card, covered, paid};
         if (giftsChecked)
             params << booking.giftPointsUsed;
-        n = conn.exec(QStringLiteral("UPDATE QTCards SET TotalSaleAmount=COALESCE(TotalSaleAmount,0)+?, TotalSaleCount=COALESCE(TotalSaleCount,0)+1, "
-                                     "PointTotal=COALESCE(PointTotal,0)+?, Amount=COALESCE(Amount,0)-? "
-                                     "WHERE CardsCode=? AND (?<=0 OR COALESCE(Amount,0)>=?)")
+        n = conn.exec(QStringLiteral("UPDATE QTCards SET %1, Amount=%2 WHERE CardsCode=? AND (?<=0 OR %3)")
+                              .arg(saleTotals, db::moneyOnGridSql(QStringLiteral("COALESCE(Amount,0)-?")),
+                                   db::moneyReachesSql(QStringLiteral("COALESCE(Amount,0)"), QStringLiteral("?")))
                           + giftCheck,
                       params);
     }
     if (n == 0) {
         const Dataset held = conn.query(QStringLiteral("SELECT COALESCE(PointTotal,0) AS PointTotal FROM QTCards WHERE CardsCode=?"), Params{card});
         if (!held.isEmpty()) {
-            if (giftsChecked && held.toDouble(QStringLiteral("PointTotal")) < booking.giftPointsUsed)
+            if (giftsChecked && !db::MoneyReaches(held.toDouble(QStringLiteral("PointTotal")), booking.giftPointsUsed))
                 throw UserError(QStringLiteral("积分点不够！"));
             throw UserError(QStringLiteral("储值卡余额不足！"));
         }
@@ -248,7 +252,7 @@ bool SaveSaleOrder(Dataset &dtsMain, const Dataset &dtsDetail, bool addToShift)
     const bool ok = SaveSaleOrder(header, dtsDetail, addToShift, booking, Till().blnNetMode);
     if (ok && !header.value(0, kCardCode).toString().isEmpty()) {
         const double base = header.value(0, QStringLiteral("RealAmount")).toDouble() - booking.noPointAmount;
-        sv.fltCardPoints += (base != 0 ? base / Options().PerJFAmount : 0) - booking.giftPointsUsed;
+        sv.fltCardPoints = db::OnMoneyGrid(sv.fltCardPoints + (base != 0 ? base / Options().PerJFAmount : 0) - booking.giftPointsUsed);
     }
     return ok;
 }
@@ -496,7 +500,8 @@ bool TopUpCard(const QString &cardCode, double before, double paid, double bonus
                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
                     Params{number, cardCode, QDateTime::currentDateTime(), Till().strCashierName, before, credit, paid, bonus});
         services::AddCardBalance(server, cardCode, credit);
-        local.exec(QStringLiteral("UPDATE QTCards SET Amount=COALESCE(Amount,0)+? WHERE CardsCode=?"), Params{credit, cardCode});
+        local.exec(QStringLiteral("UPDATE QTCards SET Amount=%1 WHERE CardsCode=?").arg(db::moneyOnGridSql(QStringLiteral("COALESCE(Amount,0)+?"))),
+                   Params{credit, cardCode});
         RefreshLocalCard(server, local, cardCode);
         serverTx.commit();
         localTx.commit();
@@ -527,9 +532,10 @@ bool AdjustCardPoints(const QString &cardCode, double before, double points)
             throw UserError(QStringLiteral("表序号超过6位"));
         server.exec(QStringLiteral("INSERT INTO QTAddCardPoint (AddCardNo, CardsCode, AddDate, Operator, EndPoint, Point) VALUES (?, ?, GetDate(), ?, ?, ?)"),
                     Params{number, cardCode, Till().strCashierName, before, points});
-        server.exec(QStringLiteral("UPDATE QTCards SET DownLogNo=?, PointTotal=COALESCE(PointTotal,0)+? WHERE CardsCode=?"),
+        server.exec(QStringLiteral("UPDATE QTCards SET DownLogNo=?, PointTotal=%1 WHERE CardsCode=?").arg(db::moneyOnGridSql(QStringLiteral("COALESCE(PointTotal,0)+?"))),
                     Params{services::NextDownLogNo(server, QStringLiteral("QTCards")), points, cardCode});
-        local.exec(QStringLiteral("UPDATE QTCards SET PointTotal=COALESCE(PointTotal,0)+? WHERE CardsCode=?"), Params{points, cardCode});
+        local.exec(QStringLiteral("UPDATE QTCards SET PointTotal=%1 WHERE CardsCode=?").arg(db::moneyOnGridSql(QStringLiteral("COALESCE(PointTotal,0)+?"))),
+                   Params{points, cardCode});
         RefreshLocalCard(server, local, cardCode);
         serverTx.commit();
         localTx.commit();
@@ -545,8 +551,8 @@ QString BookPointsForVoucher(Connection &server, const QString &cardCode, const 
 {
     // Each row is changed only while it may be: the card while it holds the points, the voucher
     // while it was not given before. A refusal leaves the caller's transaction to be rolled back.
-    if (server.exec(QStringLiteral("UPDATE QTCards SET DownLogNo=?, PointTotal=PointTotal-?, Memo=COALESCE(Memo,'')||? "
-                                   "WHERE CardsCode=? AND PointTotal>=?"),
+    if (server.exec(QStringLiteral("UPDATE QTCards SET DownLogNo=?, PointTotal=%1, Memo=COALESCE(Memo,'')||? WHERE CardsCode=? AND %2")
+                        .arg(db::moneyOnGridSql(QStringLiteral("PointTotal-?")), db::moneyReachesSql(QStringLiteral("PointTotal"), QStringLiteral("?"))),
                     Params{services::NextDownLogNo(server, QStringLiteral("QTCards")), amount, memo + voucherCode, cardCode, amount})
         == 0)
         return kShortOfPoints;
@@ -567,7 +573,7 @@ bool ExchangePointsForVoucher(const QString &cardCode, const QString &voucherCod
     }
     SaleValues &sv = CurrentSale();
     const QString shortOfPoints = QStringLiteral("对不起，您积分点不够，您需要积分") + numberToText(amount) + QStringLiteral(" 才可兑换！");
-    if (sv.fltCardPoints < amount) {
+    if (!db::MoneyReaches(sv.fltCardPoints, amount)) {
         tellHint(shortOfPoints);
         return false;
     }
@@ -582,7 +588,8 @@ bool ExchangePointsForVoucher(const QString &cardCode, const QString &voucherCod
             refusal = shortOfPoints;
         if (refusal.isEmpty()) {
             Transaction localTx(local);
-            local.exec(QStringLiteral("UPDATE QTCards SET PointTotal=COALESCE(PointTotal,0)-? WHERE CardsCode=?"), Params{amount, cardCode});
+            local.exec(QStringLiteral("UPDATE QTCards SET PointTotal=%1 WHERE CardsCode=?").arg(db::moneyOnGridSql(QStringLiteral("COALESCE(PointTotal,0)-?"))),
+                       Params{amount, cardCode});
             RefreshLocalCard(server, local, cardCode);
             serverTx.commit();
             localTx.commit();
@@ -595,7 +602,7 @@ bool ExchangePointsForVoucher(const QString &cardCode, const QString &voucherCod
         tellHint(refusal);
         return false;
     }
-    sv.fltCardPoints -= amount;
+    sv.fltCardPoints = db::OnMoneyGrid(sv.fltCardPoints - amount);
     tellHint(QStringLiteral("兑换成功！"));
     return true;
 }

@@ -1,5 +1,6 @@
 #include "tavro/services/retail.h"
 
+#include "tavro/database/money.h"
 #include "tavro/platform/dataset.h"
 #include "tavro/platform/dberror.h"
 #include "tavro/platform/sqltext.h"
@@ -18,7 +19,8 @@ qint64 NextDownLogNo(Connection &conn, const QString &table)
 void AddCardBalance(Connection &conn, const QString &cardsCode, double delta)
 {
     const qint64 logNo = NextDownLogNo(conn, QStringLiteral("QTCards"));
-    const int rows = conn.exec(QStringLiteral("UPDATE QTCards SET DownLogNo=?, Amount=COALESCE(Amount,0)+? WHERE CardsCode=?"),
+    const int rows = conn.exec(QStringLiteral("UPDATE QTCards SET DownLogNo=?, Amount=%1 WHERE CardsCode=?")
+                                   .arg(db::moneyOnGridSql(QStringLiteral("COALESCE(Amount,0)+?"))),
                                Params{logNo, delta, cardsCode});
     if (rows == 0)
         throw UserError(QStringLiteral("卡号不存在！"));
@@ -89,7 +91,8 @@ QString TopUpDeletionQuestion(const TopUpShortfall &s)
 double PointsDiscount(Connection &conn, double points)
 {
     const QVariant d = conn.scalar(
-        QStringLiteral("SELECT Discount FROM QTCardDiscount WHERE DownAmount<=? AND UpAmount>=? ORDER BY DownAmount, IntegralNo LIMIT 1"),
+        QStringLiteral("SELECT Discount FROM QTCardDiscount WHERE %1 AND %2 ORDER BY DownAmount, IntegralNo LIMIT 1")
+            .arg(db::moneyReachesSql(QStringLiteral("?"), QStringLiteral("DownAmount")), db::moneyReachesSql(QStringLiteral("UpAmount"), QStringLiteral("?"))),
         Params{points, points});
     return d.isNull() ? 100.0 : d.toDouble();
 }

@@ -165,8 +165,10 @@ int minorUpgrade(Connection &conn, db::UpgradePackage &package, const QList<db::
         replaceMetadata(package.connection(), conn);
         // The package carries no document counters: the program's metadata files add those a
         // set lacks (and match the package's rows when both are of one release).
-        if (db::schemaVersion(conn) == db::latestSchemaVersion())
+        if (db::schemaVersion(conn) == db::latestSchemaVersion()) {
             db::loadSystemMetadata(conn);
+            db::mendMoneyOffGrid(conn);
+        }
         t.commit();
         // The new tables are read by the set's reader too.
         if (const QString notice = db::prepareReadOnlyRole(conn); !notice.isEmpty())
@@ -212,6 +214,8 @@ int majorUpgrade(Connection &conn, double current, ProgressWindow &progress, con
         // The copied rows are the open set's: the versions it had not reached mend them.
         for (int v = int(std::floor(current + 1e-9)) + 1; v <= db::latestSchemaVersion(); ++v)
             db::runDataStep(fresh, v);
+        // What the old set held of money comes over as it was: put on the grid here.
+        db::mendMoneyOffGrid(fresh);
         fresh.close();
         return UpgradeCompleted;
     } catch (const std::exception &) {

@@ -2,6 +2,7 @@
 
 #include "kinds/kindsupport.h"
 #include "tavro/database/quantity.h"
+#include "tavro/database/money.h"
 #include "tavro/database/stock.h"
 #include "tavro/documents/linecalc.h"
 #include "tavro/platform/dataset.h"
@@ -141,16 +142,18 @@ void insertPayLine(const Session &s, const QString &target, const QString &src, 
 void applyCollation(const Session &s, const QString &lines, const QString &payNo, bool add, const QString &stockTable, const QString &expenseTable)
 {
     for (const auto &[type, table] : {std::pair{1, stockTable}, std::pair{2, expenseTable}})
-        s.db().exec(QStringLiteral("UPDATE %1 SET PayAmount=COALESCE(%1.PayAmount,0)+%2*x.N, AdjustAmount=COALESCE(%1.AdjustAmount,0)+%2*x.A "
-                                   "FROM (SELECT PayOrderNo, SUM(COALESCE(NowCollated,0)) AS N, SUM(COALESCE(Adjust,0)) AS A FROM %3 "
-                                   "WHERE OrderNo=:no AND TableType=%4 GROUP BY PayOrderNo) x WHERE %1.OrderNo=x.PayOrderNo")
-                        .arg(table, sgn(add), lines, QString::number(type)),
+        s.db().exec(QStringLiteral("UPDATE %1 SET PayAmount=%2, AdjustAmount=%3 "
+                                   "FROM (SELECT PayOrderNo, SUM(COALESCE(NowCollated,0)) AS N, SUM(COALESCE(Adjust,0)) AS A FROM %4 "
+                                   "WHERE OrderNo=:no AND TableType=%5 GROUP BY PayOrderNo) x WHERE %1.OrderNo=x.PayOrderNo")
+                        .arg(table, db::moneyOnGridSql(QStringLiteral("COALESCE(%1.PayAmount,0)+%2*x.N").arg(table, sgn(add))),
+                             db::moneyOnGridSql(QStringLiteral("COALESCE(%1.AdjustAmount,0)+%2*x.A").arg(table, sgn(add))), lines,
+                             QString::number(type)),
                     NamedParams{{QStringLiteral("no"), payNo}});
 }
 
 void addPartnerBalance(const Session &s, const QString &table, const QString &key, const QString &column, const QString &no, double amount)
 {
-    s.db().exec(QStringLiteral("UPDATE %1 SET %2=COALESCE(%2,0)+:Amount WHERE %3=:No").arg(table, column, key),
+    s.db().exec(QStringLiteral("UPDATE %1 SET %2=%4 WHERE %3=:No").arg(table, column, key, db::moneyOnGridSql(QStringLiteral("COALESCE(%1,0)+:Amount").arg(column))),
                 NamedParams{{QStringLiteral("Amount"), amount}, {QStringLiteral("No"), no}});
 }
 
@@ -390,7 +393,7 @@ void RefuseAdvanceBelowZero(const Session &s, bool sale, const QString &partnerN
     const Dataset p = s.db().query(sale ? QStringLiteral("SELECT ClientName AS Name, COALESCE(AdvanceAmount,0) AS A FROM JBClient WHERE ClientNo=?")
                                         : QStringLiteral("SELECT SupplierName AS Name, COALESCE(AdvanceAmount,0) AS A FROM JBSupplier WHERE SupplierNo=?"),
                                    Params{partnerNo});
-    if (p.isEmpty() || p.toDouble(QStringLiteral("A")) >= -0.005)
+    if (p.isEmpty() || db::MoneyReaches(p.toDouble(QStringLiteral("A")), 0))
         return;
     const QString advance = sale ? QStringLiteral("预收款") : QStringLiteral("预付款");
     QString text = QStringLiteral("%1《%2》的%3余额只有%4，不够冲减%5！")
@@ -404,9 +407,9 @@ void RefuseAdvanceBelowZero(const Session &s, bool sale, const QString &partnerN
     const QString key = sale ? QStringLiteral("ClientNo") : QStringLiteral("SupplierNo");
     const QString standing = QStringLiteral("COALESCE(CheckFlag,0)=1 AND COALESCE(RedFlag,0)=0 AND COALESCE(HasRed,0)=0");
     const Dataset used = s.db().query(QStringLiteral("SELECT OrderNo FROM (SELECT OrderNo, OrderDate FROM %1 WHERE %3=:p AND PayType=3 AND %4 "
-                                                     "UNION ALL SELECT OrderNo, OrderDate FROM %2 WHERE %3=:p AND COALESCE(OrderPreAmt,0)>0.00001 AND %4) u "
+                                                     "UNION ALL SELECT OrderNo, OrderDate FROM %2 WHERE %3=:p AND COALESCE(OrderPreAmt,0)>%5 AND %4) u "
                                                      "WHERE OrderNo<>COALESCE(:acting,'') ORDER BY OrderDate, OrderNo")
-                                          .arg(pay, stock, key, standing),
+                                          .arg(pay, stock, key, standing, db::moneyHalfPlaceSql()),
                                       NamedParams{{QStringLiteral("p"), partnerNo}, {QStringLiteral("acting"), acting}});
     QStringList numbers;
     for (int r = 0; r < used.rowCount(); ++r)
@@ -436,9 +439,9 @@ void ExecUpdateXSPay(const Session &s, const QString &orderNo, int intType, int 
 
 static void addPayment(const Session &s, const QString &table, const QString &orderNo, double pay, double adjust)
 {
-    s.db().exec(QStringLiteral("UPDATE %1 SET PayAmount=COALESCE(PayAmount,0)+:PayAmount, AdjustAmount=COALESCE(AdjustAmount,0)+:AdjustAmount "
-                               "WHERE OrderNo=:OrderNo")
-                    .arg(table),
+    s.db().exec(QStringLiteral("UPDATE %1 SET PayAmount=%2, AdjustAmount=%3 WHERE OrderNo=:OrderNo")
+                    .arg(table, db::moneyOnGridSql(QStringLiteral("COALESCE(PayAmount,0)+:PayAmount")),
+                         db::moneyOnGridSql(QStringLiteral("COALESCE(AdjustAmount,0)+:AdjustAmount"))),
                 NamedParams{{QStringLiteral("PayAmount"), pay}, {QStringLiteral("AdjustAmount"), adjust}, {QStringLiteral("OrderNo"), orderNo}});
 }
 

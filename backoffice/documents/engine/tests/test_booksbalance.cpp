@@ -138,6 +138,10 @@ TEST_P(BooksBalanceTest, EachKindOfBrokenRowIsFound)
         {"a goods never bought at a cost beyond the figure range",
          "INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, CostPrice) VALUES ('G9', 'SP9', '新款', 100000000)",
          "JBGoods G9: goods cost beyond the reach of the prices it was formed from: CostPrice 100000000, reach 99999999"},
+        {"a card's rest a binary hair off the cent", "UPDATE QTCards SET Amount=120.00000000000003",
+         "QTCards V1: stored sum of money off the money grid: Amount 120, on the grid 120"},
+        {"a delivery paid whole but for a hair", "UPDATE CKXSCheck SET AdjustAmount=Amount-0.00000000001",
+         ": document paid whole to the money grid left open"},
         {"a table the check needs", "DROP TABLE QTAddCardAmount", "QTAddCardAmount: table not found"},
     };
     for (const auto &c : cases) {

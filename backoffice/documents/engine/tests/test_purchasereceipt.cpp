@@ -268,6 +268,36 @@ TEST_P(PurchaseReceiptTest, ASettlementAtApprovalStaysWithinTheAmount)
     EXPECT_EQ(snapshot(), before);
 }
 
+// A receipt settled by 结款 with the order's prepayment it carries and the rest typed (33.4 +
+// 67.3 of 100.7) is paid whole: its paid amount is what it owes and no payment offers it again.
+TEST_P(PurchaseReceiptTest, APrepaymentAndTheTypedRestPayTheReceiptWhole)
+{
+    const struct {
+        double owed, pre, rest;
+    } cases[] = {{100.7, 33.4, 67.3}, {0.9, 0.2, 0.7}, {1.8, 0.4, 1.4}};
+    // the supplier's advance the prepayments are drawn from
+    approvedMoney(supplierPaymentKind(), 2, 60, QStringLiteral("AC2"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.owed);
+        Document d(session(), warehousePurchaseKind());
+        fill(d, 0, {{QStringLiteral("G2"), 1, c.owed, {}}});
+        Dataset &h = d.header();
+        h.setValue(QStringLiteral("InOutTypeNo"), 1);
+        h.setValue(QStringLiteral("CollateType"), 1);
+        h.setValue(QStringLiteral("PatchAmount"), c.rest);
+        h.setValue(QStringLiteral("ThisAdjAmount"), 0.0);
+        h.setValue(QStringLiteral("OrderPreAmt"), c.pre);
+        h.setValue(QStringLiteral("ThisPayAmount"), c.pre + c.rest);
+        h.post();
+        d.save();
+        d.approve();
+        EXPECT_EQ(amount(QStringLiteral("CKJHCheck"), QStringLiteral("PayAmount"), d.number()), c.owed);
+        const Dataset open = OpenPayables(session(), QStringLiteral("SP1"), {}, {}, d.number());
+        EXPECT_EQ(open.rowCount(), 0);
+        EXPECT_BOOKS_BALANCE(*conn);
+    }
+}
+
 // A receipt or delivery is one of its two types or nothing: without a type its save is refused
 // naming the type, and one stored without it (another writer) is refused at approval instead of
 // being reported approved while it posts nothing.

@@ -1,5 +1,6 @@
 #include "tavro/retail/retailclose.h"
 
+#include "tavro/database/money.h"
 #include "tavro/database/stock.h"
 #include "tavro/platform/dataset.h"
 #include "tavro/platform/dberror.h"
@@ -145,7 +146,7 @@ DayCloseResult RunRetailDayClose(Connection &conn, const DayCloseOptions &o)
         // Settled as its receipt line collates it: a return delivery's PayAmount is negative, as
         // every return-in settled by a receipt stores it, so the arrears find nothing owed.
         const double signedAmount = sales ? a : -a;
-        header.exec(Params{deliveries[r], day, groups.value(r, QStringLiteral("StoreNo")), sales ? 1 : 2, employee, kOperator, signedAmount - j, a, j,
+        header.exec(Params{deliveries[r], day, groups.value(r, QStringLiteral("StoreNo")), sales ? 1 : 2, employee, kOperator, db::OnMoneyGrid(signedAmount - j), a, j,
                            groups.value(r, QStringLiteral("CKAmount")), checkDate, o.checkMan, taken ? db::tillStockTakenMemo() : kMemo});
         receipt.exec(Params{receipts[r], day, employee, kOperator, o.checkMan, checkDate, sales ? a : -a, j, kMemo});
     }
@@ -199,8 +200,9 @@ DayCloseResult RunRetailDayClose(Connection &conn, const DayCloseOptions &o)
         "INSERT INTO XSReceiveDetail (OrderNo, SerialNo, PayOrderNo, NowCollated, Adjust, Amount, Memo) "
         "SELECT ReceiveNo, 1, DeliveryNo, CASE Sign WHEN 1 THEN Amount ELSE -Amount END - AdjAmount, AdjAmount, "
         "CASE Sign WHEN 1 THEN Amount ELSE -Amount END, '' FROM tmpDCGroup"));
-    conn.exec(QStringLiteral("UPDATE JBAccountDetail SET Amount=COALESCE(Amount,0)+COALESCE((SELECT SUM(CASE Sign WHEN 1 THEN Amount ELSE -Amount END "
-                             "- AdjAmount) FROM tmpDCGroup),0) WHERE AccSubjectNo='003'"));
+    conn.exec(QStringLiteral("UPDATE JBAccountDetail SET Amount=%1 WHERE AccSubjectNo='003'")
+                  .arg(db::moneyOnGridSql(QStringLiteral("COALESCE(Amount,0)+COALESCE((SELECT SUM(CASE Sign WHEN 1 THEN Amount ELSE -Amount END "
+                                                         "- AdjAmount) FROM tmpDCGroup),0)"))));
 
     conn.exec(QStringLiteral("UPDATE QTSaleOrder SET TotalFlag=1, Memo='' WHERE COALESCE(TotalFlag,0)=0 AND Memo='1'"));
     for (const char *tb : {"tmpDCCS", "tmpDCLine", "tmpDCGroup"})

@@ -55,6 +55,12 @@ void applyMigrations(Connection &conn, const QList<Migration> &migrations, int t
 // in the same transaction, by every path that brings a set to that version (migrate, the upgrade
 // package's scripts, the copy of a major upgrade). A version without one does nothing.
 void runDataStep(Connection &conn, int version);
+// The upgrade's mending of money: every stored sum of money (storedMoneySums(), money.h) that
+// an earlier program left a binary hair off its grid is put on it, so a document paid whole in
+// parts (100.69999999999999 of 100.7) is closed and a card's rest can be spent. A figure already
+// on the grid is not written. migrate() runs it when it raised the set's version, the upgrade
+// package's upgrades when they have brought a set to the latest version.
+void mendMoneyOffGrid(Connection &conn);
 
 // ---- system metadata: modules, module groups, right types, query fields, table registry,
 // document counters (database/metadata/<feature>.meta, format in docs/development.md)

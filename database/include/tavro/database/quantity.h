@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QString>
-
-#include <cmath>
+#include "tavro/database/grid.h"
 
 namespace tavro::db {
 
@@ -12,12 +10,7 @@ namespace tavro::db {
 constexpr int kQuantityDecimals = 4;
 
 // 10^kQuantityDecimals: a quantity times this is a whole number at the quantity precision.
-constexpr double kQuantityScale = [] {
-    double s = 1;
-    for (int i = 0; i < kQuantityDecimals; ++i)
-        s *= 10;
-    return s;
-}();
+constexpr double kQuantityScale = grid::Scale(kQuantityDecimals);
 
 // Half the last place of a quantity (0.00005): a figure nearer zero than this is zero at the
 // quantity precision.
@@ -48,21 +41,16 @@ constexpr bool QuantityReaches(double done, double target)
 }
 
 // A sum or difference of quantities as it is stored: the nearest figure of kQuantityDecimals
-// places, so 0.1 + 0.2 is kept as 0.3 and 2 - 1.7 as 0.3. Scaled, the figure is a whole number
-// well inside a double's exact range; the division gives the double nearest that decimal, as
-// typing it would. Halves round away from zero, as the SQL form's ROUND does on both engines.
+// places, so 0.1 + 0.2 is kept as 0.3 and 2 - 1.7 as 0.3.
 inline double OnQuantityGrid(double quantity)
 {
-    if (!std::isfinite(quantity))
-        return quantity;
-    const double r = std::round(quantity * kQuantityScale) / kQuantityScale;
-    return r == 0 ? 0.0 : r;
+    return grid::Nearest(quantity, kQuantityScale);
 }
 
 // The bound of the SQL forms below, as text.
 inline QString quantityHalfPlaceSql()
 {
-    return QString::number(kQuantityHalfPlace, 'f', kQuantityDecimals + 1);
+    return grid::halfPlaceSql(kQuantityHalfPlace, kQuantityDecimals);
 }
 
 // The same tests in SQL, of the quantity the expression expr gives.
@@ -73,19 +61,18 @@ inline QString belowZeroQuantitySql(const QString &expr)
 
 inline QString quantityIsZeroSql(const QString &expr)
 {
-    return QStringLiteral("ABS(%1) <= %2").arg(expr, quantityHalfPlaceSql());
+    return grid::isZeroSql(expr, quantityHalfPlaceSql());
 }
 
 inline QString quantityReachesSql(const QString &done, const QString &target)
 {
-    return QStringLiteral("(%1)-(%2) >= -%3").arg(done, target, quantityHalfPlaceSql());
+    return grid::reachesSql(done, target, quantityHalfPlaceSql());
 }
 
-// OnQuantityGrid in SQL: ROUND(x, n) is the engine's own on SQLite and the platform's on
-// PostgreSQL (through numeric, half away from zero on both).
+// OnQuantityGrid in SQL.
 inline QString quantityOnGridSql(const QString &expr)
 {
-    return QStringLiteral("ROUND(%1, %2)").arg(expr).arg(kQuantityDecimals);
+    return grid::nearestSql(expr, kQuantityDecimals);
 }
 
 // A stored quantity column moved by delta, as the SET of a relative update writes it: the sum on

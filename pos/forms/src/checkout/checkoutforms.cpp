@@ -1,5 +1,6 @@
 #include "tavro/pos/checkoutforms.h"
 
+#include "tavro/database/money.h"
 #include "tavro/pos/checkout.h"
 #include "tavro/pos/devices.h"
 #include "tavro/pos/doublescreen.h"
@@ -145,9 +146,9 @@ void TfrmCardPay::keyPressEvent(QKeyEvent *event)
             return;
         // Nothing from the card always passes on to the cash: the balance may be below zero and
         // a return's amount due is.
-        if (card > 0 && card > m_balance)
+        if (card > 0 && !db::MoneyReaches(m_balance, card))
             return hint(QStringLiteral("卡内余额不够！"), suiEdtCardPay);
-        if (card > 0 && card > fltRealAmount)
+        if (card > 0 && !db::MoneyReaches(fltRealAmount, card))
             return hint(QStringLiteral("卡支付金额不能大于应收金额！"), suiEdtCardPay);
         suiEdtCash->setText(MoneyText(fltRealAmount - card));
         selectAndFocus(suiEdtCash);

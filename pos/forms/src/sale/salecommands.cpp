@@ -2,6 +2,7 @@
 #include "tavro/pos/saleforms.h"
 #include "tavro/platform/numbertext.h"
 
+#include "tavro/database/money.h"
 #include "tavro/pos/checkout.h"
 #include "tavro/pos/checkoutforms.h"
 #include "tavro/pos/devices.h"
@@ -128,7 +129,8 @@ void TfrmQTSale::attachCard()
     if (!d.isEmpty())
         d.first();
     recalc();
-    if (sv.strCardSalesType == QStringLiteral("积分兑换礼品") && sv.fltCardPoints > 0)
+    // Points a hair above zero are none.
+    if (sv.strCardSalesType == QStringLiteral("积分兑换礼品") && sv.fltCardPoints > 0 && !db::MoneyIsZero(sv.fltCardPoints))
         giftForPoints();
 }
 
@@ -143,7 +145,7 @@ void TfrmQTSale::giftForPoints()
 void TfrmQTSale::exchangePoints()
 {
     const SaleValues &sv = CurrentSale();
-    if (sv.strCardCode.isEmpty() || sv.fltCardPoints <= 0)
+    if (sv.strCardCode.isEmpty() || sv.fltCardPoints <= 0 || db::MoneyIsZero(sv.fltCardPoints))
         return;
     const bool gifts = sv.strCardSalesType == QStringLiteral("积分兑换礼品") || Options().AllChangeGF;
     const bool vouchers = Options().pCanPointVoucher;

@@ -1,6 +1,7 @@
 #include "tavro/documents/finance.h"
 
 #include "kindsupport.h"
+#include "tavro/database/money.h"
 #include "tavro/documents/postings.h"
 #include "tavro/platform/sqldriver.h"
 
@@ -58,11 +59,11 @@ struct Finance {
         if (!lock.isEmpty())
             c.query(QStringLiteral("SELECT AccSubjectNo FROM JBAccountDetail WHERE AccSubjectNo IN (%1) ORDER BY AccSubjectNo%2").arg(touched, lock),
                     NamedParams{{QStringLiteral("no"), no}});
-        c.exec(QStringLiteral("UPDATE JBAccountDetail SET Amount=COALESCE(JBAccountDetail.Amount,0)%2x.N FROM ("
+        c.exec(QStringLiteral("UPDATE JBAccountDetail SET Amount=%2 FROM ("
                               "SELECT K, SUM(A) AS N FROM (SELECT InRePayType AS K, COALESCE(Amount,0) AS A FROM %1 WHERE OrderNo=:no "
                               "UNION ALL SELECT OutRePayType, -COALESCE(Amount,0) FROM %1 WHERE OrderNo=:no) m GROUP BY K) x "
                               "WHERE JBAccountDetail.AccSubjectNo=x.K")
-                   .arg(lines, sign > 0 ? QStringLiteral("+") : QStringLiteral("-")),
+                   .arg(lines, db::moneyOnGridSql(QStringLiteral("COALESCE(JBAccountDetail.Amount,0)%1x.N").arg(sign > 0 ? QLatin1Char('+') : QLatin1Char('-')))),
                NamedParams{{QStringLiteral("no"), no}});
     }
 

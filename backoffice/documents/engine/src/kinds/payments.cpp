@@ -2,6 +2,7 @@
 
 #include "kindsupport.h"
 
+#include "tavro/database/money.h"
 #include "tavro/documents/postings.h"
 
 #include <cmath>
@@ -42,8 +43,7 @@ struct Payment {
             double sum = 0;
             for (int r = 0; r < d.lines().rowCount(); ++r)
                 sum += d.lines().value(r, QStringLiteral("Amount")).toDouble();
-            // Compared at four decimals, as the amounts are kept.
-            if (std::llround(sum * 10000) != std::llround(h.value(0, QStringLiteral("Amount")).toDouble() * 10000))
+            if (!db::MoneyIsZero(db::OnMoneyGrid(sum) - db::OnMoneyGrid(h.value(0, QStringLiteral("Amount")).toDouble())))
                 return {o.amountDiffers, QStringLiteral("Amount")};
         }
         return {};
@@ -76,11 +76,12 @@ struct Payment {
                            "COALESCE(d.Need,0)-COALESCE(d.Paid,0) AS Remains, "
                            "CASE WHEN d.OrderNo IS NULL OR d.Need IS NULL THEN 1 WHEN COALESCE(d.P,'')<>:partner THEN 2 "
                            "WHEN COALESCE(d.CheckFlag,0)<>1 THEN 3 WHEN COALESCE(d.RedFlag,0)=1 THEN 4 WHEN COALESCE(d.HasRed,0)=1 THEN 5 "
-                           "WHEN t.SN=l.SerialNo AND (ABS(d.Paid+t.V)>ABS(d.Need)+0.00005 OR (d.Paid+t.V)*d.Need<-0.00005) THEN 6 ELSE 0 END AS Fault "
+                           "WHEN t.SN=l.SerialNo AND (NOT (%6) OR (d.Paid+t.V)*d.Need<-%7) THEN 6 ELSE 0 END AS Fault "
                            "FROM l LEFT JOIN d ON d.T=l.TableType AND d.OrderNo=l.PayOrderNo "
                            "LEFT JOIN t ON t.TableType=l.TableType AND t.PayOrderNo=l.PayOrderNo) q "
                            "WHERE Fault<>0 ORDER BY SerialNo LIMIT 1")
-                .arg(m, o.payLines, o.partnerField, o.stock, o.expense),
+                .arg(m, o.payLines, o.partnerField, o.stock, o.expense,
+                     db::moneyReachesSql(QStringLiteral("ABS(d.Need)"), QStringLiteral("ABS(d.Paid+t.V)")), db::moneyHalfPlaceSql()),
             NamedParams{{QStringLiteral("no"), no},
                         {QStringLiteral("raising"), o.expenseRaising},
                         {QStringLiteral("lowering"), o.expenseLowering},
@@ -153,8 +154,8 @@ struct Payment {
     void beforeRed(const Session &s, const QString &no) const
     {
         const Dataset src = s.db().query(QStringLiteral("SELECT w.OrderNo FROM %1 p JOIN %2 w ON w.OrderNo=p.BillOrderNo AND w.%3=p.OrderNo "
-                                                        "WHERE p.OrderNo=? AND p.PayType=1 AND ABS(COALESCE(w.OrderPreAmt,0))>0.00001")
-                                             .arg(o.pay, o.stock, o.stockLink),
+                                                        "WHERE p.OrderNo=? AND p.PayType=1 AND NOT %4")
+                                             .arg(o.pay, o.stock, o.stockLink, db::moneyIsZeroSql(QStringLiteral("COALESCE(w.OrderPreAmt,0)"))),
                                          Params{no});
         if (!src.isEmpty())
             refuseRedAlone(QStringLiteral("%1《%2》结款").arg(o.stockCaption, src.text(QStringLiteral("OrderNo"))),

@@ -3,6 +3,7 @@
 #include "kindsupport.h"
 #include "tavro/documents/postings.h"
 #include "tavro/documents/linecalc.h"
+#include "tavro/database/money.h"
 #include "tavro/database/stock.h"
 #include "tavro/platform/numbertext.h"
 
@@ -60,11 +61,12 @@ void moveBalances(const Session &s, const MoneySide &m, const QString &no, const
     const QString x = QStringLiteral("(SELECT %1, RePayType, %2 AS P, %3 AS J, COALESCE(OrderPreAmt,0) AS E, COALESCE(PatchAmount,0) AS M "
                                      "FROM %4 WHERE OrderNo=:no) x")
                           .arg(m.partnerKey, kPaid, kAdjust, m.doc);
-    s.db().exec(QStringLiteral("UPDATE %1 SET %2=COALESCE(%2,0)+(%3), AdvanceAmount=COALESCE(AdvanceAmount,0)+(%4) FROM %5 WHERE %1.%6=x.%6")
-                    .arg(m.partnerTable, m.needColumn, need, advance, x, m.partnerKey),
+    s.db().exec(QStringLiteral("UPDATE %1 SET %2=%3, AdvanceAmount=%4 FROM %5 WHERE %1.%6=x.%6")
+                    .arg(m.partnerTable, m.needColumn, db::moneyOnGridSql(QStringLiteral("COALESCE(%1,0)+(%2)").arg(m.needColumn, need)),
+                         db::moneyOnGridSql(QStringLiteral("COALESCE(AdvanceAmount,0)+(%1)").arg(advance)), x, m.partnerKey),
                 p);
-    s.db().exec(QStringLiteral("UPDATE JBAccountDetail SET Amount=COALESCE(Amount,0)+(%1) FROM %2 WHERE JBAccountDetail.AccSubjectNo=x.RePayType")
-                    .arg(account, x),
+    s.db().exec(QStringLiteral("UPDATE JBAccountDetail SET Amount=%1 FROM %2 WHERE JBAccountDetail.AccSubjectNo=x.RePayType")
+                    .arg(db::moneyOnGridSql(QStringLiteral("COALESCE(Amount,0)+(%1)").arg(account)), x),
                 p);
 }
 
@@ -72,9 +74,9 @@ void moveBalances(const Session &s, const MoneySide &m, const QString &no, const
 // back) and its link names the payment (none when pay is empty).
 void markSettled(const Session &s, const MoneySide &m, const QString &no, const QString &pay, int direction)
 {
-    s.db().exec(QStringLiteral("UPDATE %1 SET PayAmount=COALESCE(PayAmount,0)+:d*%2, AdjustAmount=COALESCE(AdjustAmount,0)+:d*%3, %4=:pay "
-                               "WHERE OrderNo=:no")
-                    .arg(m.doc, kPaid, kAdjust, m.link),
+    s.db().exec(QStringLiteral("UPDATE %1 SET PayAmount=%2, AdjustAmount=%3, %4=:pay WHERE OrderNo=:no")
+                    .arg(m.doc, db::moneyOnGridSql(QStringLiteral("COALESCE(PayAmount,0)+:d*") + kPaid),
+                         db::moneyOnGridSql(QStringLiteral("COALESCE(AdjustAmount,0)+:d*") + kAdjust), m.link),
                 NamedParams{{QStringLiteral("d"), direction}, {QStringLiteral("pay"), pay.isEmpty() ? QVariant() : QVariant(pay)},
                             {QStringLiteral("no"), no}});
 }
@@ -129,7 +131,7 @@ QString settleWithMoney(const Session &s, const MoneySide &m, const QString &no,
                                       Params{no});
     if (!owed.isEmpty()) {
         const double a = owed.toDouble(QStringLiteral("A")), settled = owed.toDouble(QStringLiteral("S"));
-        if (std::abs(settled) > std::abs(a) + 0.00005 || settled * a < -0.00005)
+        if (!db::MoneyReaches(std::abs(a), std::abs(settled)) || settled * a < -db::kMoneyHalfPlace)
             refuse(QStringLiteral("本单结算金额（%1）超过了单据金额（%2），不能审核！").arg(numberToText(settled), numberToText(a)));
     }
     const QString pay = newNumber(s, m.pay);

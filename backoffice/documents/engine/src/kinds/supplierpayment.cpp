@@ -2,6 +2,7 @@
 
 #include "payments.h"
 #include "tavro/database/accountdb.h"
+#include "tavro/database/money.h"
 #include "tavro/documents/postings.h"
 #include "tavro/platform/sqldriver.h"
 #include "tavro/platform/sqltext.h"
@@ -9,17 +10,6 @@
 #include <cmath>
 
 namespace tavro::documents {
-
-namespace {
-namespace supplierpayment_private {
-
-double round4(double v)
-{
-    return std::round(v * 10000.0) / 10000.0;
-}
-
-} // namespace supplierpayment_private
-} // namespace
 
 const DocumentKind &supplierPaymentKind()
 {
@@ -66,7 +56,6 @@ const DocumentKind &supplierPaymentKind()
 
 double AllocatePayment(Dataset &lines, double amount)
 {
-    using namespace supplierpayment_private;
     double rest = amount;
     for (int r = 0; r < lines.rowCount(); ++r) {
         if (lines.value(r, QStringLiteral("PayOrderNo")).toString().trimmed().isEmpty())
@@ -80,7 +69,7 @@ double AllocatePayment(Dataset &lines, double amount)
                 rest = 0;
             } else {
                 now = need - real;
-                rest = round4(rest - now);
+                rest = db::OnMoneyGrid(rest - now);
             }
         }
         lines.setValue(r, QStringLiteral("NowCollated"), now);
@@ -89,12 +78,17 @@ double AllocatePayment(Dataset &lines, double amount)
     return rest;
 }
 
+QString UnsettledCondition()
+{
+    return QStringLiteral(" CheckFlag=1 AND COALESCE(RedFlag,0)<>1 AND COALESCE(HasRed,0)<>1 AND NOT (%1) ")
+        .arg(db::moneyReachesSql(QStringLiteral("ABS(COALESCE(PayAmount,0)+COALESCE(AdjustAmount,0))"), QStringLiteral("ABS(COALESCE(NeedPayAmount,0))")));
+}
+
 Dataset OpenPayables(const Session &s, const QString &supplierNo, const QDate &from, const QDate &to, const QString &numberLike)
 {
     const QString dataNo = QStringLiteral("SQLSelectPayDetail");
     const Dataset sqlRow = s.db().query(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo=?"), Params{dataNo});
-    QString where = QStringLiteral(" CheckFlag=1 AND COALESCE(RedFlag,0)<>1 AND COALESCE(HasRed,0)<>1 "
-                                   "AND ABS(COALESCE(NeedPayAmount,0))>ABS(COALESCE(PayAmount,0)+COALESCE(AdjustAmount,0)) ");
+    QString where = UnsettledCondition();
     Params p;
     if (!supplierNo.isEmpty()) {
         where += QStringLiteral(" AND SupplierNo=? ");

@@ -61,9 +61,9 @@ struct DrawLine {
 const QList<DrawLine> &lineSet(int n)
 {
     static const QList<DrawLine> sets[3] = {
-        {{"G1", 12, {{"C1/Z1", 1.9}, {"C1/Z2", 2.9}}}, {"G2", 30, {{"001/001", 1.7}}}},
-        {{"G1", 15, {{"C2/Z2", 3.47}}}},
-        {{"G2", 25, {{"001/001", 2.9}}}},
+        {{"G1", 12.35, {{"C1/Z1", 1.9}, {"C1/Z2", 2.9}}}, {"G2", 30, {{"001/001", 1.7}}}},
+        {{"G1", 15.47, {{"C2/Z2", 3.47}}}},
+        {{"G2", 24.99, {{"001/001", 2.9}}}},
     };
     return sets[n % 3];
 }
@@ -463,7 +463,9 @@ void RandomActions::topUp(int pick, int variant)
         throw UserError(QStringLiteral("no card"));
     const double before = num(QStringLiteral("SELECT Amount FROM QTCards WHERE CardsCode=?"), Params{card});
     m_hints.clear();
-    if (!pos::TopUpCard(card, before, 50.0 + 10 * (variant % 5), variant % 2 ? 5.0 : 0.0))
+    // Amounts with cents, whose rests a card must be able to pay to the cent.
+    const double amounts[] = {50.0, 37.7, 12.3, 0.3, 4.98};
+    if (!pos::TopUpCard(card, before, amounts[variant % 5], variant % 2 ? 5.1 : 0.0))
         throw UserError(m_hints.join(QLatin1Char('\n')));
 }
 
@@ -537,7 +539,8 @@ void RandomActions::tillSale(int pick, int variant)
     sale.RecalcSaleTotals();
     const double total = sale.realAmount();
     // The card dialog offers what the card holds, at most what is due.
-    const double byCard = card.isEmpty() ? 0 : std::max(0.0, std::min({total, 20.0 * (1 + variant % 4), pos::LoadCardBalance(offline ? pos::DMFM().conClient : pos::DMFM().conServer, card)}));
+    const double parts[] = {12.3, 37.7, 0.1, 4.98};
+    const double byCard = card.isEmpty() ? 0 : std::max(0.0, std::min({total, parts[variant % 4], pos::LoadCardBalance(offline ? pos::DMFM().conClient : pos::DMFM().conServer, card)}));
     sale.dtsMain.setValue(0, QStringLiteral("CardAmount"), byCard);
     sale.dtsMain.setValue(0, QStringLiteral("CashAmount"), total - byCard);
     if (!pos::SaveSaleOrder(sale.dtsMain, sale.dtsDetail, true))
@@ -1321,8 +1324,7 @@ void RandomActions::collate(K k, int variant)
     auto listed = [&](const QString &condition, const QString &who) {
         return conn->query(QString(sql).replace(QStringLiteral("%s"), condition + QStringLiteral(" AND ") + field + QStringLiteral("=? ")), Params{who});
     };
-    const QString openOnes = QStringLiteral(" CheckFlag=1 AND COALESCE(RedFlag,0)<>1 AND COALESCE(HasRed,0)<>1 AND "
-                                            "ABS(COALESCE(NeedPayAmount,0))>ABS(COALESCE(PayAmount,0)+COALESCE(AdjustAmount,0))");
+    const QString openOnes = UnsettledCondition();
     Dataset open = listed(openOnes, partner);
     // Some payments name what the picker would not offer: another partner's open document, a
     // reversed document or its red copy, or more than a document has open.
@@ -1349,7 +1351,8 @@ void RandomActions::collate(K k, int variant)
     for (int r = 0; r < open.rowCount(); ++r) {
         const double need = open.value(r, QStringLiteral("NeedPayAmount")).toDouble();
         const double real = open.value(r, QStringLiteral("RealPayAmount")).toDouble();
-        const double amount = (half ? std::round((need - real) / 2) : need - real) + (r == 0 ? beyond : 0);
+        // In parts with cents: a third of what is open, so the payments after it pay the rest.
+        const double amount = (half ? std::round((need - real) * 100 / 3) / 100 : need - real) + (r == 0 ? beyond : 0);
         const double adjust = writeOff && std::abs(amount) >= 2 ? (amount > 0 ? 1.0 : -1.0) : 0.0;
         l.append();
         l.setValue(QStringLiteral("SerialNo"), r + 1);

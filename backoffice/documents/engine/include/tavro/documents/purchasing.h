@@ -34,6 +34,11 @@ const DocumentKind &supplierPaymentKind();
 // (= NowCollated + Adjust); returns what was not allocated.
 double AllocatePayment(Dataset &lines, double amount);
 
+// The condition of the module SQL of the documents a payment or a receipt can still settle:
+// approved, not reversed, and what is settled (PayAmount + AdjustAmount) short of what is owed
+// (NeedPayAmount) by more than a hair of money, so a document paid whole in parts is closed.
+QString UnsettledCondition();
+
 // The open payable documents of a supplier (receipts, return-outs, purchase expenses), approved,
 // not reversed, with something left to settle, dated within [from, to] and whose number contains
 // numberLike (each given only when set), through the shipped "SQLSelectPayDetail".
