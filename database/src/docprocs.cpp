@@ -110,7 +110,6 @@ void updateFinishFlags(Connection &conn, const OrderTarget &t, const QString &or
               params);
 }
 
-
 // What one look at a stored document tells its posting before anything is written.
 struct DocumentShape {
     QString storeNo;

@@ -109,6 +109,35 @@ TEST_P(PlanningDialogs, RequirementConsolidation)
     EXPECT_EQ(value("SELECT COUNT(*) FROM SCMrpPlanBala WHERE IsZhengHe=1"), 3);
 }
 
+// Stock that exactly covers orders of 0.1 and 0.2 (the vest P2, 0.3 in K1) needs no production:
+// the wizard suggests the jackets alone and its confirmation makes no plan of the vest.
+TEST_P(PlanningDialogs, StockExactlyCoveringDecimalOrdersProposesNoPlan)
+{
+    const QString delivery = QDate::currentDate().addDays(6).toString(QStringLiteral("yyyy-MM-dd 00:00:00"));
+    exec("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, BaseUnit, CSOptions, CGroupNo, SGroupNo, CombineFlag, StopFlag) "
+         "VALUES (?,?,?,?,?,?,?,?,0)",
+         {{"P2", "MJ001", "马甲", "件", 0, "001", "001", 1}});
+    exec("INSERT INTO JBGoodsCombine (GoodsNo, CGoodsNo, Quantity) VALUES (?,?,?)", {{"P2", "G2", 1}});
+    coretest::approveOpeningStock(db(), QStringLiteral("K1"), {{QStringLiteral("P2"), QStringLiteral("001"), QStringLiteral("001"), 0.3}});
+    exec("INSERT INTO XSOrder (OrderNo, OrderDate, DeliveryDate, ClientNo, CheckFlag) VALUES (?,?,?,?,1)",
+         {{"SO2", delivery, delivery, "KH1"}, {"SO3", delivery, delivery, "KH1"}});
+    exec("INSERT INTO XSOrderDetail (OrderNo, SerialNo, GoodsNo, Quantity) VALUES (?,?,?,?)", {{"SO2", 1, "P2", 0.1}, {"SO3", 1, "P2", 0.2}});
+    runDialog<production::TfrmSCSOmrpBala>("N9", [&](production::TfrmSCSOmrpBala &d) {
+        ASSERT_EQ(d.dtsLines.rowCount(), 3);
+        d.btAll->click();
+        d.btNext1->click();
+        ASSERT_EQ(d.pgMain->currentIndex(), 1);
+        ASSERT_EQ(d.dtsSuggest.rowCount(), 1);
+        EXPECT_EQ(d.dtsSuggest.value(0, QStringLiteral("GoodsNo")).toString(), QStringLiteral("P1"));
+        EXPECT_EQ(d.dtsSuggest.value(0, QStringLiteral("Quantity")).toDouble(), 5);
+        d.btNext2->click();
+        d.btConfirm->click();
+        EXPECT_EQ(messages.last().text, QStringLiteral("整合成功！"));
+    });
+    EXPECT_EQ(value("SELECT COUNT(*) FROM SCMPlan WHERE GoodsNo='P2'"), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM SCMPlan WHERE GoodsNo='P1'"), 1);
+}
+
 // The MRP run shows the next number, records the ticked planned line under it and shows it. Its
 // two boxes, shown unticked, add to a run: "考虑安全库存" the goods' shortfall below its safety
 // stock, "考虑损耗率" the materials of the plan with their loss rates.

@@ -839,7 +839,6 @@ TEST_P(ProductionTest, AnOrderWhoseDecimalStockInsWereTakenBackUnapproves)
         Document d(session(), inStoreKind());
         d.load(no);
         d.unapprove();
-        d.remove();
     }
     EXPECT_EQ(num(QStringLiteral("SELECT InStoreQty FROM SCManuOrder WHERE OrderNo=?"), Params{manu}), 0);
     Document m(session(), manuOrderKind());

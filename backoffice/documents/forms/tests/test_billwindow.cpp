@@ -408,33 +408,45 @@ TEST_P(BillWindow, CellsOfTenthsMakeTheirLineExactly)
 }
 
 // What the matrix and the whole-order discount cannot hold is refused with a message, not turned
-// into something else: "1e20" typed in a matrix cell, a discount of 1e20 %. (Letters in a grid
-// cell are refused by the grid itself, tested with it.)
+// into something else: "1e20" or a fifth decimal place typed in a matrix cell, a discount of
+// 1e20 %. (Letters in a grid cell are refused by the grid itself, tested with it.)
 TEST_P(BillWindow, TypedNumbersAreRefusedRatherThanChanged)
 {
     TfrmRootOrderBill *w = newBill();
     ASSERT_NE(w, nullptr);
     typeGoods(*w, 0, QStringLiteral("SP001"));
-    QString matrixSaid, matrixCell;
+    const struct {
+        const char *typed, *said;
+    } refused[] = {
+        {"1e20", "“1e20”不是有效的数量！"},
+        {"0.00004", "“数量”的值“0.00004”最多只能有4位小数！"},
+    };
+    QStringList matrixSaid;
+    QString matrixCell;
     core::ScopedModalRunner runner([&](QWidget *form) {
         if (auto *f = qobject_cast<TfrmCSShowForm *>(form)) {
             f->show();
             pumpEvents();
             QTableWidgetItem *it = cell(*f, QStringLiteral("黑"), QStringLiteral("M"));
             it->setText(QStringLiteral("3"));
-            f->grdEditQty->setCurrentItem(it);
-            f->grdEditQty->editItem(it);
-            pumpEvents();
-            auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-            EXPECT_NE(editor, nullptr);
-            if (editor) {
-                editor->selectAll();
-                QTest::keyClicks(editor, QStringLiteral("1e20"));
-                messages.clear();
-                QTest::keyClick(editor, Qt::Key_Return);
-                pumpEvents();
+            for (const auto &r : refused) {
+                // A refused edit keeps its editor open for typing again.
+                if (!qobject_cast<QLineEdit *>(QApplication::focusWidget())) {
+                    f->grdEditQty->setCurrentItem(it);
+                    f->grdEditQty->editItem(it);
+                    pumpEvents();
+                }
+                auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+                EXPECT_NE(editor, nullptr);
+                if (editor) {
+                    editor->selectAll();
+                    QTest::keyClicks(editor, QLatin1String(r.typed));
+                    messages.clear();
+                    QTest::keyClick(editor, Qt::Key_Return);
+                    pumpEvents();
+                }
+                matrixSaid << messages.texts().join(QLatin1Char('|'));
             }
-            matrixSaid = messages.texts().join(QLatin1Char('|'));
             matrixCell = it->text();
             f->btnOKClick();
             return int(QDialog::Accepted);
@@ -446,7 +458,10 @@ TEST_P(BillWindow, TypedNumbersAreRefusedRatherThanChanged)
         return 0;
     });
     w->EditLineColorSize(QStringLiteral("Quantity"), w->ColorSizeEditMode());
-    EXPECT_EQ(matrixSaid, QStringLiteral("“1e20”不是有效的数量！"));
+    QStringList said;
+    for (const auto &r : refused)
+        said << QString::fromUtf8(r.said);
+    EXPECT_EQ(matrixSaid, said);
     EXPECT_EQ(matrixCell, QStringLiteral("3"));
     EXPECT_DOUBLE_EQ(w->dtsDetail.toDouble(QStringLiteral("Quantity")), 3);
 
