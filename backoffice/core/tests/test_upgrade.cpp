@@ -85,6 +85,13 @@ QList<db::UpgradeScript> probedScripts()
     return scripts;
 }
 
+// The shipped version steps places before the latest (numbers may be skipped between them).
+int shippedVersionBefore(int steps)
+{
+    const QList<db::UpgradeScript> scripts = db::shippedUpgradeScripts();
+    return scripts.at(scripts.size() - 1 - steps).version;
+}
+
 db::UpgradeScript script(int version, const QString &tableSql = {})
 {
     db::UpgradeScript s;
@@ -135,7 +142,7 @@ TEST(UpgradePackageFormat, TheBuiltPackageCarriesEveryVersionAndTheSystemData)
         EXPECT_EQ(all.at(i).version, shipped.at(i).version);
         EXPECT_EQ(all.at(i).tableSql, shipped.at(i).engineTableSql.value(QStringLiteral("sqlite"), shipped.at(i).tableSql));
     }
-    EXPECT_EQ(package.scriptsAfter(db::latestSchemaVersion() - 1, QStringLiteral("sqlite")).size(), 1);
+    EXPECT_EQ(package.scriptsAfter(shippedVersionBefore(1), QStringLiteral("sqlite")).size(), 1);
     Connection &c = package.connection();
     EXPECT_GT(c.scalar(QStringLiteral("SELECT COUNT(*) FROM XTSqlData")).toInt(), 0);
     EXPECT_GT(c.scalar(QStringLiteral("SELECT COUNT(*) FROM XTTables")).toInt(), 0);
@@ -337,7 +344,7 @@ TEST_P(UpgradeTest, MinorUpgradeRunsTheNewerVersionsInOrderThenTakesThePackagesS
 {
     if (latest < 3)
         GTEST_SKIP() << "needs three schema versions";
-    Connection &account = accountAt(latest - 2);
+    Connection &account = accountAt(shippedVersionBefore(2));
     account.exec(QStringLiteral("INSERT INTO XTSqlData (DataNo, DataType, Name, DataSql) VALUES ('SQLDE1', '自定义报表', '我的报表', 'select 1'), "
                                 "('SQLOld', '基本资料', '旧模块', 'select 2')"));
     account.exec(QStringLiteral("INSERT INTO XTSqlField (DataNo, SerialNo, SqFieldName, SqCFieldName) VALUES ('SQLDE1', 1, 'a', '甲'), ('SQLOld', 1, 'b', '乙')"));
@@ -362,7 +369,7 @@ TEST_P(UpgradeTest, MinorUpgradeRunsTheNewerVersionsInOrderThenTakesThePackagesS
                                                "AND c.relname<>'tavro_reader_key'"))
                         .toBool());
     EXPECT_EQ(column(account, QStringLiteral("SELECT Step FROM UpgradeProbe ORDER BY Seq")),
-              (QStringList{QString::number(latest - 1), QString::number(latest)}));
+              (QStringList{QString::number(shippedVersionBefore(1)), QString::number(latest)}));
     const QStringList tables = account.tableNames();
     for (const QString &t : conn->tableNames())
         EXPECT_TRUE(tables.contains(t, Qt::CaseInsensitive)) << t.toStdString();
@@ -517,7 +524,7 @@ TEST_P(UpgradeTest, AFailingVersionUndoesEveryVersionAndTheSystemData)
         SCOPED_TRACE(c.label);
         messages.clear();
         progress.clear();
-        Connection &account = accountAt(latest - 2);
+        Connection &account = accountAt(shippedVersionBefore(2));
         account.exec(QStringLiteral("INSERT INTO XTSqlData (DataNo, DataType, Name) VALUES ('SQLOld', '基本资料', '旧模块')"));
         const QStringList tablesBefore = account.tableNames();
         const QStringList upgradesBefore = column(account, QStringLiteral("SELECT UpgradeID FROM XTUpgrade ORDER BY UpgradeID"));
@@ -552,7 +559,7 @@ TEST_P(UpgradeTest, DecliningOrNotBeingAnAdministratorKeepsTheOldSchema)
         {QMessageBox::Yes, QStringLiteral("clerk"), {kQuestion, QStringLiteral("对不起，只有系统管理员才可以升级！")}},
         {QMessageBox::Yes, QStringLiteral("nobody"), {kQuestion, QStringLiteral("对不起，只有系统管理员才可以升级！")}},
     };
-    Connection &account = accountAt(latest - 1);
+    Connection &account = accountAt(shippedVersionBefore(1));
     writePackage(db::shippedUpgradeScripts());
     for (const auto &c : cases) {
         SCOPED_TRACE(c.user.toStdString());
@@ -561,14 +568,14 @@ TEST_P(UpgradeTest, DecliningOrNotBeingAnAdministratorKeepsTheOldSchema)
         Login().CurrentUserCode = c.user;
         EXPECT_EQ(upgrade(), UpgradeNotDone);
         EXPECT_EQ(messages.texts(), c.shown);
-        EXPECT_EQ(db::schemaVersion(account), latest - 1);
+        EXPECT_EQ(db::schemaVersion(account), shippedVersionBefore(1));
         EXPECT_TRUE(progress.isEmpty());
     }
 }
 
 TEST_P(UpgradeTest, ADamagedPackageIsRefusedBeforeAnythingOfItRuns)
 {
-    Connection &account = accountAt(latest - 1);
+    Connection &account = accountAt(shippedVersionBefore(1));
     writePackage(db::shippedUpgradeScripts());
     QByteArray bytes = fileBytes(UpgradePackagePath());
     // A byte inside the last version's script.
@@ -581,7 +588,7 @@ TEST_P(UpgradeTest, ADamagedPackageIsRefusedBeforeAnythingOfItRuns)
     EXPECT_EQ(e.text(), QStringLiteral("升级包%1已损坏或被改动，不能用于升级！").arg(UpgradePackagePath()));
     EXPECT_TRUE(messages.shown.isEmpty());
     EXPECT_TRUE(progress.isEmpty());
-    EXPECT_EQ(db::schemaVersion(account), latest - 1);
+    EXPECT_EQ(db::schemaVersion(account), shippedVersionBefore(1));
 }
 
 TEST_P(UpgradeTest, AnAccountSetWithoutAReadableVersionIsAnError)
