@@ -85,6 +85,13 @@ QList<db::UpgradeScript> probedScripts()
     return scripts;
 }
 
+// The shipped version steps places before the latest (numbers may be skipped between them).
+int shippedVersionBefore(int steps)
+{
+    const QList<db::UpgradeScript> scripts = db::shippedUpgradeScripts();
+    return scripts.at(scripts.size() - 1 - steps).version;
+}
+
 db::UpgradeScript script(int version, const QString &tableSql = {})
 {
     db::UpgradeScript s;
@@ -135,7 +142,7 @@ TEST(UpgradePackageFormat, TheBuiltPackageCarriesEveryVersionAndTheSystemData)
         EXPECT_EQ(all.at(i).version, shipped.at(i).version);
         EXPECT_EQ(all.at(i).tableSql, shipped.at(i).engineTableSql.value(QStringLiteral("sqlite"), shipped.at(i).tableSql));
     }
-    EXPECT_EQ(package.scriptsAfter(db::latestSchemaVersion() - 1, QStringLiteral("sqlite")).size(), 1);
+    EXPECT_EQ(package.scriptsAfter(shippedVersionBefore(1), QStringLiteral("sqlite")).size(), 1);
     Connection &c = package.connection();
     EXPECT_GT(c.scalar(QStringLiteral("SELECT COUNT(*) FROM XTSqlData")).toInt(), 0);
     EXPECT_GT(c.scalar(QStringLiteral("SELECT COUNT(*) FROM XTTables")).toInt(), 0);
@@ -261,12 +268,7 @@ protected:
         return c;
     }
     void writePackage(const QList<db::UpgradeScript> &scripts) { db::makeUpgradePackage(*conn, UpgradePackagePath(), scripts); }
-    // The shipped version n versions before the latest: numbers may be skipped.
-    int versionBefore(int n) const
-    {
-        const QList<db::Migration> shipped = db::shippedMigrations(conn->driver().engineName());
-        return shipped.at(shipped.size() - 1 - n).version;
-    }
+    int versionBefore(int n) const { return shippedVersionBefore(n); }
 
     // Registers a new account set the way the creation dialog does; broken makes its operator
     // table refuse the old set's rows.
