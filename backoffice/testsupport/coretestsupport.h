@@ -55,7 +55,7 @@ inline void pumpEvents()
 // The boxes a session's windows show, recorded in one place instead of shown. What the case reads
 // of them it has seen: all of them through texts(), the last one through last(). An error box the
 // case never read, whether still recorded or cleared away unread, is one nobody asked for
-// (unreadErrors()), which the document windows' fixture fails on at the end of a case.
+// (unreadErrors()), which the main window's fixture fails on at the end of a case.
 class BoxRecord : public tavro::RecordingScope {
 public:
     QStringList texts() const

@@ -96,8 +96,6 @@ protected:
     {
         if (!IsSkipped() && m_booksUnchecked.isEmpty())
             EXPECT_BOOKS_BALANCE(db());
-        if (!IsSkipped())
-            EXPECT_EQ(messages.unreadErrors(), QStringList{}) << "error boxes nobody asked for";
         MainWindowTest::TearDown();
     }
     void booksNeedNotBalance(const char *why) { m_booksUnchecked = QString::fromUtf8(why); }
