@@ -7,11 +7,13 @@
 #include "tavro/test/engines.h"
 #include "tavro/test/forkedchild.h"
 #include "tavro/report/engine.h"
+#include "tavro/widgets/messages.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -49,6 +51,46 @@ inline void pumpEvents()
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
+
+// The boxes a session's windows show, recorded in one place instead of shown. What the case reads
+// of them it has seen: all of them through texts(), the last one through last(). An error box the
+// case never read, whether still recorded or cleared away unread, is one nobody asked for
+// (unreadErrors()), which the main window's fixture fails on at the end of a case.
+class BoxRecord : public tavro::RecordingScope {
+public:
+    QStringList texts() const
+    {
+        m_seen = shown.size();
+        return RecordingPresenter::texts();
+    }
+    const MessageBoxRequest &last() const
+    {
+        if (!shown.isEmpty())
+            m_lastSeen.insert(shown.size() - 1);
+        return RecordingPresenter::last();
+    }
+    void clear()
+    {
+        m_unread += unreadNow();
+        m_seen = 0;
+        m_lastSeen.clear();
+        RecordingPresenter::clear();
+    }
+    QStringList unreadErrors() const { return m_unread + unreadNow(); }
+
+private:
+    QStringList unreadNow() const
+    {
+        QStringList out;
+        for (qsizetype i = m_seen; i < shown.size(); ++i)
+            if (!m_lastSeen.contains(i) && shown.at(i).icon == QMessageBox::Critical)
+                out << shown.at(i).caption + QLatin1Char(' ') + shown.at(i).text;
+        return out;
+    }
+    mutable qsizetype m_seen = 0;
+    mutable QSet<qsizetype> m_lastSeen;
+    QStringList m_unread;
+};
 
 // A session on an account database with the real schema on the engine under test; the shared connection DMFM
 // works on it, and message boxes are recorded instead of shown.
@@ -169,7 +211,7 @@ protected:
         return c.scalar(QStringLiteral("SELECT count(*) FROM ") + table).toInt();
     }
 
-    tavro::RecordingScope messages;
+    BoxRecord messages;
 
 private:
     StartSet m_start = StartSet::Migrated;

@@ -224,6 +224,7 @@ TEST_P(QuestionsThatLoseWork, EachOffersNoAsItsDefault)
         std::function<bool()> kept;   // the work is still there after 否
         QList<QMessageBox::StandardButton> before = {};   // answers to the questions on the way
         bool serverOnly = false;   // asked only where the engine can do what 是 says
+        QString afterNo = {};      // what the program says once 否 is answered
     } questions[] = {
         // The till.
         {"handover: the suspended sales", QStringLiteral("有挂单存在，是否要清除?"), QMessageBox::No,
@@ -445,7 +446,8 @@ TEST_P(QuestionsThatLoseWork, EachOffersNoAsItsDefault)
              });
              exec("DELETE FROM msdb.OpenSets WHERE HostName='till-2'");
          },
-         [&] { return db().currentDatabase() == dbName && documentsOf(deliveries) == 2; }, {QMessageBox::Yes}, true},
+         [&] { return db().currentDatabase() == dbName && documentsOf(deliveries) == 2; }, {QMessageBox::Yes}, true,
+         QStringLiteral("恢复数据失败！，可能有人正在使用该帐套")},
         {"模块列设置: the defaults back", QStringLiteral("确认要恢复默认值吗？"), QMessageBox::No,
          [&] {
              asAdministrator();
@@ -518,6 +520,8 @@ TEST_P(QuestionsThatLoseWork, EachOffersNoAsItsDefault)
         EXPECT_EQ(asked->defaultButton, q.defaultButton);
         if (q.kept)
             EXPECT_TRUE(q.kept());
+        if (!q.afterNo.isEmpty())
+            EXPECT_EQ(messages.texts().constLast(), q.afterNo);
         for (QMdiSubWindow *w : area->subWindowList()) {
             if (auto *f = qobject_cast<core::TfrmRoot *>(w->widget()); f && f->bSave)
                 f->bSave->setEnabled(false);

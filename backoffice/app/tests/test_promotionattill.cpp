@@ -51,7 +51,7 @@ TEST_P(LimitedPromotionAtTheTill, APricedSchemeIsApprovedAndRungUpAtItsPrice)
     boxes.expect(unpriced);
     key(Qt::Key_S, Qt::ControlModifier);
     EXPECT_TRUE(w->bSave->isEnabled());
-    EXPECT_TRUE(boxes.boxes.contains(unpriced)) << boxes.boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(messages.texts(), QStringList{unpriced});
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM QTCXOrder")).toInt(), 0);
 
     EXPECT_EQ(typeIntoCell(*w, 0, QStringLiteral("SalesPrice"), QStringLiteral("5.5")), QStringList{});

@@ -255,7 +255,9 @@ TEST_P(PlanningDialogs, ProjectedStockQuery)
         d->btNext1->click();
         d->btRequery->click();
         d->btNext2->click();
+        messages.clear();
         d->btConfirm->click();
+        EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("整合成功！")});
         return 0;
     });
     ASSERT_TRUE(menu->click(QStringLiteral("N9")));

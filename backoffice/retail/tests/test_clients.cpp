@@ -163,6 +163,7 @@ TEST_P(ClientOwnersTest, AdministratorTransfersForTheChosenOwner)
     db().failStatementAt(2);
     run(w, {QStringLiteral("KH03"), QStringLiteral("KH04")}, {QStringLiteral("op3")});
     db().failStatementAt(0);
+    EXPECT_EQ(messages.last().text, QStringLiteral("转移资料失败！原因：存取数据库错误！"));
     EXPECT_EQ(login.CurrentUserNo, QStringLiteral("09"));
     EXPECT_EQ(login.CurrentUserName, QStringLiteral("管理员"));
     EXPECT_EQ(owners("C3"), QStringLiteral("P02P"));

@@ -106,9 +106,9 @@ TEST_P(CostsTest, OnlyTheAdministratorRecomputes)
                           db().failStatementAt(4);
                           dlg->btStart->click();
                           db().failStatementAt(0);
-                          ASSERT_EQ(messages.shown.size(), 2);
-                          EXPECT_TRUE(messages.shown[1].text.startsWith(QStringLiteral("重算失败！原因："))) << qPrintable(messages.shown[1].text);
-                          EXPECT_EQ(messages.shown[1].caption, QStringLiteral("错误"));
+                          ASSERT_EQ(messages.texts().size(), 2);
+                          EXPECT_TRUE(messages.last().text.startsWith(QStringLiteral("重算失败！原因："))) << qPrintable(messages.last().text);
+                          EXPECT_EQ(messages.last().caption, QStringLiteral("错误"));
                           EXPECT_FALSE(dlg->pbProgress->isVisible());
                       });
             EXPECT_DOUBLE_EQ(value("SELECT CostPrice FROM JBGoods WHERE GoodsNo='GA'"), 1);

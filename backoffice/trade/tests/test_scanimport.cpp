@@ -216,8 +216,9 @@ TEST_P(ScanImportWindow, TheSheetImportCreatesWhatIsMissingAndABadSheetChangesNo
     messages.clear();
     messages.answers = {QMessageBox::No};   // the list layout
     w->btImport->click();
-    ASSERT_EQ(messages.shown.size(), 2);
-    EXPECT_EQ(messages.shown.at(1).text, QStringLiteral("导入失败！原因：第3行数量“abc”不是有效的数字！"));
+    const QStringList said = messages.texts();
+    ASSERT_EQ(said.size(), 2);
+    EXPECT_EQ(said.at(1), QStringLiteral("导入失败！原因：第3行数量“abc”不是有效的数字！"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM JBGoods"), goods);
     EXPECT_EQ(count("SELECT COUNT(*) FROM JBColor"), colours);
     EXPECT_TRUE(lineQuantities(*w).isEmpty());

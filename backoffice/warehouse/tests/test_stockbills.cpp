@@ -58,7 +58,9 @@ TEST_P(StockBillWindows, OpeningStockLife)
     w->bUnCheck->trigger();
     EXPECT_EQ(stock("G2"), 0);
     w->bCheck->trigger();
+    messages.clear();
     w->bRed->trigger();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("冲红后红单将保存，确认要冲红该单吗？")});
     EXPECT_EQ(stock("G2"), 0);
     EXPECT_EQ(cells("G2"), 0);
     EXPECT_EQ(w->dtsMain.toInt(QStringLiteral("RedFlag")), 1);
