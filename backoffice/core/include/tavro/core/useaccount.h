@@ -115,6 +115,10 @@ public:
     // Active operator name whose password is password; fills strUse*. Shows why not otherwise.
     bool CheckOPerator(const QString &name, const QString &password);
     void IniOperator();
+    // Whether the set may be entered for a login now: a connection a restore's 是 ended is
+    // opened again first; a set another program restores is refused, naming it and that program,
+    // and the wizard stays open. True when the set is free (the connection then works in it).
+    bool EnterSetForLogin(const QString &dbName, const QString &accountName);
     void DeleteMSDBRecord(int accountNo);
     bool CheckSelectAccount() { return true; }
     // The hidden keys' operations (after the re-login).
