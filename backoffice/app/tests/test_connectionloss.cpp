@@ -448,31 +448,48 @@ TEST_P(ConnectionLossTest, TheLoginWaitsUntilAnotherProgramsRestoreIsOver)
     core::TfrmUseAccount w;
     w.pageControl->setCurrentIndex(1);
     w.show();
-    ASSERT_TRUE(w.dtsAccount.locate(QStringLiteral("DBName"), set));
-    w.suibtNext->setFocus();
-    QTest::keyClick(w.suibtNext, Qt::Key_Space);
-    coretest::pumpEvents();
-    ASSERT_EQ(w.pageControl->currentIndex(), 2);
-    w.suicmbName->setCurrentText(QStringLiteral("张三"));
-    w.suidbPassWord->setFocus();
-    QTest::keyClicks(w.suidbPassWord, QStringLiteral("pw1"));
+    const auto key = [&](QPushButton *b) {
+        messages.clear();
+        b->setFocus();
+        QTest::keyClick(b, Qt::Key_Space);
+        coretest::pumpEvents();
+    };
+    const auto toPasswordPage = [&] {
+        ASSERT_TRUE(w.dtsAccount.locate(QStringLiteral("DBName"), set));
+        key(w.suibtNext);
+        ASSERT_EQ(w.pageControl->currentIndex(), 2) << messages.texts().join(QLatin1Char('|')).toStdString();
+        w.suicmbName->setCurrentText(QStringLiteral("张三"));
+        w.suidbPassWord->clear();
+        w.suidbPassWord->setFocus();
+        QTest::keyClicks(w.suidbPassWord, QStringLiteral("pw1"));
+    };
     // The restore begins while the login waits at its password page; on the server 是 ends the
-    // login's session.
+    // login's session. Back on the list, 下一步 is told plainly, and the wizard stays.
+    toPasswordPage();
     beginRestore();
     for (const QVariant &id : conn->otherSessions(set))
         conn->endSession(id);
-    messages.clear();
-    w.suibtLogin->setFocus();
-    QTest::keyClick(w.suibtLogin, Qt::Key_Space);
-    coretest::pumpEvents();
+    key(w.suiLgLast);
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(w.pageControl->currentIndex(), 1);
+    ASSERT_TRUE(w.dtsAccount.locate(QStringLiteral("DBName"), set));
+    key(w.suibtNext);
+    EXPECT_EQ(messages.texts(), QStringList{refusal});
+    EXPECT_EQ(w.pageControl->currentIndex(), 1);
+    endRestore();
+    // The same at the password page's 确定, which reads the hold itself.
+    toPasswordPage();
+    beginRestore();
+    for (const QVariant &id : conn->otherSessions(set))
+        conn->endSession(id);
+    key(w.suibtLogin);
     EXPECT_EQ(messages.texts(), QStringList{refusal});
     EXPECT_FALSE(w.Loginflag);
     EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.pageControl->currentIndex(), 2);
     EXPECT_EQ(quits, 0);
     endRestore();
-    messages.clear();
-    QTest::keyClick(w.suibtLogin, Qt::Key_Space);
-    coretest::pumpEvents();
+    key(w.suibtLogin);
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(w.Loginflag);
     EXPECT_EQ(core::DMFM().PADOConnetion1.currentDatabase(), set);

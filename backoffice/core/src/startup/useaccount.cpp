@@ -440,16 +440,24 @@ void TfrmUseAccount::suibtNextClick()
     pageControl->setCurrentIndex(2);
 }
 
+bool TfrmUseAccount::ReopenEndedSession()
+{
+    Connection &conn = sharedConnection();
+    if (conn.isOpen() && conn.ping())
+        return true;
+    const ServerSettings settings = ReadServerSettings(configIniPath());
+    if (ConnectServer(conn, settings.server, settings.admin, settings.password, QString()))
+        return true;
+    ShowErrorBox(QStringLiteral("无法连接到服务器！"));
+    return false;
+}
+
 bool TfrmUseAccount::EnterSetForLogin(const QString &dbName, const QString &accountName)
 {
+    if (!ReopenEndedSession())
+        return false;
     const ServerSettings settings = ReadServerSettings(configIniPath());
     Connection &conn = sharedConnection();
-    // A session ended under the wizard (a restore's 是 elsewhere) is opened again on the registry,
-    // so what follows reads an answer, not the server's word for the ended session.
-    if ((!conn.isOpen() || !conn.ping()) && !ConnectServer(conn, settings.server, settings.admin, settings.password, QString())) {
-        ShowErrorBox(QStringLiteral("无法连接到服务器！"));
-        return false;
-    }
     // A set another program is restoring is not entered until it is done.
     if (const db::SetRestoreState state = db::setRestoreState(conn, dbName); state.restoring) {
         ShowErrorBox(QStringLiteral("帐套“%1”正在被其他用户恢复数据（%2），请在恢复完成后再登陆！").arg(accountName, state.holder));
@@ -711,7 +719,10 @@ void TfrmUseAccount::suibtLoginClick()
 void TfrmUseAccount::suiLgLastClick()
 {
     pageControl->setCurrentIndex(1);
-    RunGuarded([this] { IniForm(); });
+    RunGuarded([this] {
+        if (ReopenEndedSession())
+            IniForm();
+    });
 }
 
 void TfrmUseAccount::suiLgCancelClick()
