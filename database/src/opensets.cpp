@@ -79,6 +79,13 @@ bool restoreHolderAlive(Connection &conn, const QString &name, const QString &ho
 std::map<QString, std::unique_ptr<Connection>> &restoreLocks()
 {
     static std::map<QString, std::unique_ptr<Connection>> locks;
+    // A hold never released closes with the application, while its database drivers still stand.
+    static const bool closedAtEnd = [] {
+        if (QCoreApplication::instance())
+            qAddPostRoutine([] { restoreLocks().clear(); });
+        return true;
+    }();
+    (void)closedAtEnd;
     return locks;
 }
 
