@@ -46,5 +46,6 @@ CREATE TABLE IF NOT EXISTS msdb.SetRestores (
     RestoreNo   INTEGER DEFAULT 0,
     HostName    VARCHAR(100),
     ProcessId   BIGINT,
-    Started     {DATETIME}
+    Started     {DATETIME},
+    ProgramName VARCHAR(100)
 )

@@ -7,6 +7,10 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QTimer>
+#include <map>
+#include <memory>
+#include <optional>
 #include <cerrno>
 #include <csignal>
 #include <unistd.h>
@@ -38,8 +42,8 @@ bool alive(const QString &host, qint64 pid, const QDateTime &beat, const QDateTi
     return beat.isValid() && beat.secsTo(now) <= kOpenSetStaleSeconds;
 }
 
-// A program holding a set since started (a restore, a creation): alive while its process is on
-// this computer; elsewhere, where that cannot be asked, for kUnfinishedStaleSeconds.
+// A program holding a set since started (a creation): alive while its process is on this
+// computer; elsewhere, where that cannot be asked, for kUnfinishedStaleSeconds.
 bool holderAlive(const QString &host, qint64 pid, const QDateTime &started, const QDateTime &now)
 {
     if (host == hostName())
@@ -47,16 +51,82 @@ bool holderAlive(const QString &host, qint64 pid, const QDateTime &started, cons
     return started.secsTo(now) <= kUnfinishedStaleSeconds;
 }
 
+// The key of the lock a restore of the set holds while it runs (a stable hash of its name).
+int restoreLockKey(const QString &name)
+{
+    quint32 h = 2166136261u;
+    for (const char c : name.toUtf8()) {
+        h ^= quint8(c);
+        h *= 16777619u;
+    }
+    return int(h & 0x7fffffff);
+}
+
+// A restore's program is alive while the session lock its restore took is held: the server, or
+// the system for a file, drops it with the program however it ends, so every computer sees a
+// dead restore at once. Where the engine cannot tell, the program's process or age decides.
+bool restoreHolderAlive(Connection &conn, const QString &name, const QString &host, qint64 pid, const QDateTime &started,
+                        const QDateTime &now)
+{
+    if (const std::optional<bool> held = conn.driver().sessionLockHeld(conn, restoreLockKey(name)))
+        return *held;
+    return holderAlive(host, pid, started, now);
+}
+
+// The sessions holding the restore locks of this process, by set: a session of its own for each,
+// so the hold is the process's whichever of its connections took or releases it, and ends with
+// the process.
+std::map<QString, std::unique_ptr<Connection>> &restoreLocks()
+{
+    static std::map<QString, std::unique_ptr<Connection>> locks;
+    // A hold never released closes with the application, while its database drivers still stand.
+    static const bool closedAtEnd = [] {
+        if (QCoreApplication::instance())
+            qAddPostRoutine([] { restoreLocks().clear(); });
+        return true;
+    }();
+    (void)closedAtEnd;
+    return locks;
+}
+
+bool takeRestoreLock(Connection &conn, const QString &name)
+{
+    if (restoreLocks().count(name))
+        return true;
+    ConnectParams p = conn.params();
+    p.database.clear();
+    auto session = std::make_unique<Connection>();
+    session->open(p);
+    if (!session->driver().takeSessionLock(*session, restoreLockKey(name)))
+        return false;
+    restoreLocks()[name] = std::move(session);
+    return true;
+}
+
+void releaseRestoreLock(const QString &name)
+{
+    const auto it = restoreLocks().find(name);
+    if (it == restoreLocks().end())
+        return;
+    try {
+        it->second->driver().releaseSessionLock(*it->second, restoreLockKey(name));
+    } catch (const std::exception &) {
+        // Closing the session below drops it all the same.
+    }
+    restoreLocks().erase(it);
+}
+
 struct RestoreRow {
     bool found = false;
     bool byOther = false;   // a live program other than this one restores the set now
     int restoreNo = 0;
+    QString holder;         // that program, for messages
 };
 
 // The set's restore record; a restore whose program has gone holds nothing.
 RestoreRow restoreRow(Connection &conn, const QString &name, bool lock)
 {
-    const Dataset rows = conn.query(QStringLiteral("SELECT RestoreNo, HostName, ProcessId, Started, GetDate() AS Now FROM msdb.SetRestores WHERE DBName=?")
+    const Dataset rows = conn.query(QStringLiteral("SELECT RestoreNo, HostName, ProcessId, ProgramName, Started, GetDate() AS Now FROM msdb.SetRestores WHERE DBName=?")
                                         + (lock ? conn.driver().lockRowsClause() : QString()),
                                     Params{name});
     RestoreRow r;
@@ -64,11 +134,16 @@ RestoreRow restoreRow(Connection &conn, const QString &name, bool lock)
         return r;
     r.found = true;
     r.restoreNo = rows.value(0, QStringLiteral("RestoreNo")).toInt();
-    const QString host = rows.value(0, QStringLiteral("HostName")).toString();
-    const qint64 pid = rows.value(0, QStringLiteral("ProcessId")).toLongLong();
-    if (host.isEmpty() || (host == hostName() && pid == processId()))
+    OpenSetUser holder;
+    holder.hostName = rows.value(0, QStringLiteral("HostName")).toString();
+    holder.processId = rows.value(0, QStringLiteral("ProcessId")).toLongLong();
+    holder.programName = rows.value(0, QStringLiteral("ProgramName")).toString();
+    if (holder.hostName.isEmpty() || (holder.hostName == hostName() && holder.processId == processId()))
         return r;
-    r.byOther = holderAlive(host, pid, rows.value(0, QStringLiteral("Started")).toDateTime(), rows.value(0, QStringLiteral("Now")).toDateTime());
+    r.byOther = restoreHolderAlive(conn, name, holder.hostName, holder.processId, rows.value(0, QStringLiteral("Started")).toDateTime(),
+                                   rows.value(0, QStringLiteral("Now")).toDateTime());
+    if (r.byOther)
+        r.holder = describeOpenSetUsers({holder});
     return r;
 }
 
@@ -169,24 +244,40 @@ SetRestoreState setRestoreState(Connection &conn, const QString &dbName)
 {
     ensureRegistry(conn);
     const RestoreRow r = restoreRow(conn, dbName.trimmed().toLower(), false);
-    return {r.byOther, r.restoreNo};
+    return {r.byOther, r.restoreNo, r.holder};
+}
+
+QString restoringMessage(const QString &setName, const QString &holder)
+{
+    return QStringLiteral("帐套“%1”正在被其他程序恢复数据（%2），请稍后再试！").arg(setName, holder);
 }
 
 void holdSetForRestore(Connection &conn, const QString &dbName)
 {
     ensureRegistry(conn);
     const QString name = dbName.trimmed().toLower();
+    const QString program = QCoreApplication::applicationName().left(100);
     conn.guarded([&] {
         Transaction t(conn);
         const RestoreRow r = restoreRow(conn, name, true);
         if (r.byOther)
-            throw DbError(QStringLiteral("帐套“%1”正在被其他程序恢复数据，请稍后再试！").arg(dbName), DbError::Kind::Conflict);
-        if (r.found)
-            conn.exec(QStringLiteral("UPDATE msdb.SetRestores SET HostName=?, ProcessId=?, Started=GetDate() WHERE DBName=?"), Params{hostName(), processId(), name});
-        else
-            conn.exec(QStringLiteral("INSERT INTO msdb.SetRestores (DBName, RestoreNo, HostName, ProcessId, Started) VALUES (?, 0, ?, ?, GetDate())"),
-                      Params{name, hostName(), processId()});
-        t.commit();
+            throw DbError(restoringMessage(dbName, r.holder), DbError::Kind::Conflict);
+        // Taken under the record's lock, before the record names this program: whoever reads the
+        // record then finds the lock held. A holder that died left it free.
+        if (!takeRestoreLock(conn, name))
+            throw DbError(restoringMessage(dbName, QStringLiteral("程序")), DbError::Kind::Conflict);
+        try {
+            if (r.found)
+                conn.exec(QStringLiteral("UPDATE msdb.SetRestores SET HostName=?, ProcessId=?, ProgramName=?, Started=GetDate() WHERE DBName=?"),
+                          Params{hostName(), processId(), program, name});
+            else
+                conn.exec(QStringLiteral("INSERT INTO msdb.SetRestores (DBName, RestoreNo, HostName, ProcessId, ProgramName, Started) VALUES (?, 0, ?, ?, ?, GetDate())"),
+                          Params{name, hostName(), processId(), program});
+            t.commit();
+        } catch (...) {
+            releaseRestoreLock(name);
+            throw;
+        }
     });
 }
 
@@ -199,10 +290,12 @@ void noteSetReplaced(Connection &conn, const QString &dbName)
 
 void releaseSetFromRestore(Connection &conn, const QString &dbName)
 {
+    const QString name = dbName.trimmed().toLower();
     conn.guarded([&] {
-        conn.exec(QStringLiteral("UPDATE msdb.SetRestores SET HostName=NULL, ProcessId=NULL WHERE DBName=? AND HostName=? AND ProcessId=?"),
-                  Params{dbName.trimmed().toLower(), hostName(), processId()});
+        conn.exec(QStringLiteral("UPDATE msdb.SetRestores SET HostName=NULL, ProcessId=NULL, ProgramName=NULL WHERE DBName=? AND HostName=? AND ProcessId=?"),
+                  Params{name, hostName(), processId()});
     });
+    releaseRestoreLock(name);
 }
 
 SetRestoreHold::SetRestoreHold(Connection &conn, const QString &dbName) : m_conn(conn), m_dbName(dbName)
@@ -219,6 +312,81 @@ SetRestoreHold::~SetRestoreHold()
     } catch (const std::exception &) {
         // Released when this process ends.
     }
+}
+
+// ---- the set this program logged in to
+
+namespace {
+
+class OpenSetBeacon : public QObject {
+public:
+    explicit OpenSetBeacon(Connection &conn) : QObject(QCoreApplication::instance()), m_conn(conn)
+    {
+        m_timer.setInterval(kOpenSetBeatSeconds * 1000);
+        connect(&m_timer, &QTimer::timeout, this, &OpenSetBeacon::beat);
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { withdraw(); });
+        m_timer.start();
+    }
+    void beat()
+    {
+        try {
+            const QString now = m_conn.isOpen() ? m_conn.currentDatabase() : QString();
+            if (now.compare(m_announced, Qt::CaseInsensitive) != 0 && !m_announced.isEmpty() && m_conn.isOpen())
+                withdrawOpenSet(m_conn, m_announced);
+            // A set under another program's restore is not recorded: the program meets the
+            // restore at its next command.
+            if (!now.isEmpty() && !announceOpenSet(m_conn, now)) {
+                m_announced.clear();
+                return;
+            }
+            m_announced = now;
+        } catch (const std::exception &) {
+            // A lost connection is the recovery's business; the record is renewed after it.
+        }
+    }
+    void withdraw()
+    {
+        try {
+            if (m_conn.isOpen())
+                withdrawOpenSet(m_conn);
+        } catch (const std::exception &) {
+        }
+    }
+
+private:
+    Connection &m_conn;
+    QTimer m_timer;
+    QString m_announced;
+};
+
+OpenSetBeacon *g_beacon = nullptr;
+
+// The set the last login opened, and how many restores it had been through then.
+struct LoggedInSet {
+    QString database;
+    int restoreNo = 0;
+} g_loggedIn;
+
+} // namespace
+
+void trackOpenSet(Connection &conn)
+{
+    g_loggedIn = {};
+    if (conn.isOpen() && !conn.currentDatabase().isEmpty())
+        g_loggedIn = {conn.currentDatabase(), setRestoreState(conn, conn.currentDatabase()).restoreNo};
+    if (!g_beacon)
+        g_beacon = new OpenSetBeacon(conn);
+    g_beacon->beat();
+}
+
+SetReplacementState setReplacedSinceLogin(Connection &conn, const QString &database)
+{
+    const SetRestoreState state = setRestoreState(conn, database);
+    if (state.restoring)
+        return {SetReplacement::Restoring, state.holder};
+    if (!g_loggedIn.database.isEmpty() && g_loggedIn.database.compare(database, Qt::CaseInsensitive) == 0 && state.restoreNo != g_loggedIn.restoreNo)
+        return {SetReplacement::Restored, {}};
+    return {};
 }
 
 // ---- unfinished sets

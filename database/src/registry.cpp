@@ -71,13 +71,19 @@ QString columnList()
     return names.join(QStringLiteral(", "));
 }
 
+// The column a registry made by an earlier version lacks: the program holding a set for a restore.
+bool restoreHolderNamed(Connection &conn)
+{
+    return conn.driver().columnNames(conn, QStringLiteral("msdb.SetRestores")).contains(QStringLiteral("ProgramName"), Qt::CaseInsensitive);
+}
+
 bool registryExists(Connection &conn)
 {
-    for (const QString &table : {kRegistryTable, QStringLiteral("msdb.OpenSets"), QStringLiteral("msdb.SetRestores")}) {
+    for (const QString &table : {kRegistryTable, QStringLiteral("msdb.OpenSets")}) {
         if (conn.driver().columnNames(conn, table).isEmpty())
             return false;
     }
-    return true;
+    return restoreHolderNamed(conn);
 }
 
 bool registryHas(Connection &conn, const QString &condition, const QVariant &value)
@@ -93,7 +99,11 @@ void ensureRegistry(Connection &conn)
     if (registryExists(conn))
         return;
     try {
-        conn.guarded([&] { conn.execSchema(detail::readResource(detail::kResourceRoot + QStringLiteral("/schema/registry.sql"))); });
+        conn.guarded([&] {
+            conn.execSchema(detail::readResource(detail::kResourceRoot + QStringLiteral("/schema/registry.sql")));
+            if (!restoreHolderNamed(conn))
+                conn.exec(QStringLiteral("ALTER TABLE msdb.SetRestores ADD COLUMN ProgramName VARCHAR(100)"));
+        });
     } catch (const DbError &) {
         // Another program may have created it at the same moment.
         if (!registryExists(conn))

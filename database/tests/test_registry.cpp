@@ -185,10 +185,10 @@ TEST_P(RegistryTest, UnregistersBySetName)
     EXPECT_TRUE(find(kept).has_value());
 }
 
-// A restore's hold on a set keeps programs from coming back into it while its program lives: one
-// on another computer for the hours a restore may take, one on this computer while its process
-// runs; this process's own hold keeps nobody out of its own way. The count of replacements only
-// grows.
+// A restore's hold on a set keeps programs from coming back into it while its program lives: the
+// lock its restore took (a session of the server, a lock on a file) says so for any computer;
+// without it, a record naming another computer holds nothing. This process's own hold keeps
+// nobody out of its own way. The count of replacements only grows.
 TEST_P(RegistryTest, ARestoreHoldsTheSetAgainstOtherProgramsWhileItsProgramLives)
 {
     char buf[256] = {};
@@ -198,33 +198,42 @@ TEST_P(RegistryTest, ARestoreHoldsTheSetAgainstOtherProgramsWhileItsProgramLives
     const struct Case {
         const char *holder;
         QVariant host, pid;
-        QDateTime started;
+        bool locked;   // the restore's lock is held (taken by this process for the other computer)
         bool holds;
     } cases[] = {
-        {"another computer, started now", QStringLiteral("till-2"), 1, now, true},
-        {"another computer, started a day ago", QStringLiteral("till-2"), 1, now.addDays(-1), false},
-        {"a process of this computer that has ended", here, 0x3fffffff, now, false},
-        {"this process", here, qint64(::getpid()), now, false},
-        {"nobody", QVariant(QMetaType(QMetaType::QString)), QVariant(QMetaType(QMetaType::LongLong)), now, false},
+        {"another computer, its restore running", QStringLiteral("till-2"), 1, true, true},
+        {"another computer, its restore died a moment ago", QStringLiteral("till-2"), 1, false, false},
+        {"a process of this computer that has ended", here, 0x3fffffff, false, false},
+        {"this process", here, qint64(::getpid()), false, false},
+        {"nobody", QVariant(QMetaType(QMetaType::QString)), QVariant(QMetaType(QMetaType::LongLong)), false, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.holder);
         const QString set = uniqueDatabaseName(QStringLiteral("held")).toLower();
-        conn->exec(QStringLiteral("INSERT INTO msdb.SetRestores (DBName, RestoreNo, HostName, ProcessId, Started) VALUES (?, 3, ?, ?, ?)"),
-                   Params{set, c.host, c.pid, c.started});
+        if (c.locked)
+            db::holdSetForRestore(*conn, set);
+        else
+            conn->exec(QStringLiteral("INSERT INTO msdb.SetRestores (DBName, RestoreNo, HostName, ProcessId, ProgramName, Started) VALUES (?, 0, NULL, NULL, 'Tavrox', ?)"),
+                       Params{set, now});
+        conn->exec(QStringLiteral("UPDATE msdb.SetRestores SET RestoreNo=3, HostName=?, ProcessId=?, ProgramName='Tavrox' WHERE DBName=?"), Params{c.host, c.pid, set});
         const db::SetRestoreState state = db::setRestoreState(*conn, set);
         EXPECT_EQ(state.restoring, c.holds);
         EXPECT_EQ(state.restoreNo, 3);
         EXPECT_EQ(db::announceOpenSet(*conn, set), !c.holds);
         EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM msdb.OpenSets WHERE DBName=?"), Params{set}).toInt(), c.holds ? 0 : 1);
         if (c.holds) {
+            EXPECT_EQ(state.holder, QStringLiteral("Tavrox（计算机 till-2，进程 1）"));
             try {
                 db::holdSetForRestore(*conn, set);
                 ADD_FAILURE() << "held twice";
             } catch (const DbError &e) {
                 EXPECT_TRUE(e.isConflict());
-                EXPECT_EQ(e.text(), QStringLiteral("帐套“%1”正在被其他程序恢复数据，请稍后再试！").arg(set));
+                EXPECT_EQ(e.text(), QStringLiteral("帐套“%1”正在被其他程序恢复数据（Tavrox（计算机 till-2，进程 1）），请稍后再试！").arg(set));
             }
+            // The lock goes with this process's hold.
+            conn->exec(QStringLiteral("UPDATE msdb.SetRestores SET HostName=?, ProcessId=? WHERE DBName=?"), Params{here, qint64(::getpid()), set});
+            db::releaseSetFromRestore(*conn, set);
+            EXPECT_FALSE(db::setRestoreState(*conn, set).restoring);
         } else {
             db::holdSetForRestore(*conn, set);
             db::noteSetReplaced(*conn, set);

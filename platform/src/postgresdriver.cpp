@@ -310,6 +310,40 @@ public:
         conn.run(QStringLiteral("SELECT pg_terminate_backend(?)"), Params{id.toInt()});
     }
 
+    // Session-level advisory locks of the program's own class: the pair's first half names them.
+    static constexpr int kSessionLockClass = 74370002;
+
+    bool takeSessionLock(Connection &conn, int key) override
+    {
+        if (sessionLockHeldHere(conn, key))
+            return true;
+        QSqlQuery q = conn.run(QStringLiteral("SELECT pg_try_advisory_lock(CAST(? AS INTEGER), CAST(? AS INTEGER))"), Params{kSessionLockClass, key});
+        return nextRow(q) && q.value(0).toBool();
+    }
+
+    void releaseSessionLock(Connection &conn, int key) override
+    {
+        if (sessionLockHeldHere(conn, key))
+            conn.run(QStringLiteral("SELECT pg_advisory_unlock(CAST(? AS INTEGER), CAST(? AS INTEGER))"), Params{kSessionLockClass, key});
+    }
+
+    std::optional<bool> sessionLockHeld(Connection &conn, int key) override
+    {
+        return sessionLockCount(conn, key, false) > 0;
+    }
+
+    bool sessionLockHeldHere(Connection &conn, int key) { return sessionLockCount(conn, key, true) > 0; }
+
+    int sessionLockCount(Connection &conn, int key, bool ownOnly)
+    {
+        // A two-key advisory lock shows its halves as classid and objid, objsubid 2.
+        QSqlQuery q = conn.run(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE locktype='advisory' AND objsubid=2 AND granted "
+                                              "AND classid::bigint=? AND objid::bigint=?")
+                                   + (ownOnly ? QStringLiteral(" AND pid=pg_backend_pid()") : QString()),
+                               Params{qint64(kSessionLockClass), qint64(quint32(key))});
+        return nextRow(q) ? q.value(0).toInt() : 0;
+    }
+
     void lockKeyDraw(Connection &conn, const QString &table) override
     {
         QString name = table.toLower();

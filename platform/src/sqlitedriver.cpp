@@ -8,6 +8,9 @@
 #include "sqlitetempfiles.h"
 
 #include <QDir>
+#include <QHash>
+#include <fcntl.h>
+#include <unistd.h>
 #include <QRegularExpression>
 #include <algorithm>
 #include <vector>
@@ -68,6 +71,58 @@ public:
         s.replace(QLatin1String("{BLOB}"), QLatin1String("BLOB"));
         s.replace(QLatin1String("{DOUBLE}"), QLatin1String("DOUBLE"));
         return s;
+    }
+
+    // The embedded engine has no server sessions: a lock of the process on a file of the data
+    // folder stands for one, which the system drops when the process ends, however it ends.
+    bool takeSessionLock(Connection &conn, int key) override
+    {
+        if (m_sessionLocks.contains(key))
+            return true;
+        const QByteArray path = QFile::encodeName(sessionLockFile(conn, key));
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0)
+            return true;   // an unwritable folder leaves the hold to its record alone
+        struct flock l = {};
+        l.l_type = F_WRLCK;
+        l.l_whence = SEEK_SET;
+        if (::fcntl(fd, F_SETLK, &l) != 0) {
+            ::close(fd);
+            return false;
+        }
+        m_sessionLocks.insert(key, fd);
+        return true;
+    }
+
+    void releaseSessionLock(Connection &, int key) override
+    {
+        if (const int fd = m_sessionLocks.take(key); fd > 0)
+            ::close(fd);
+    }
+
+    std::optional<bool> sessionLockHeld(Connection &conn, int key) override
+    {
+        if (m_sessionLocks.contains(key))
+            return true;
+        const int fd = ::open(QFile::encodeName(sessionLockFile(conn, key)).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        struct flock l = {};
+        l.l_type = F_WRLCK;
+        l.l_whence = SEEK_SET;
+        const bool asked = ::fcntl(fd, F_GETLK, &l) == 0;
+        ::close(fd);
+        if (!asked)
+            return std::nullopt;
+        return l.l_type != F_UNLCK;
+    }
+
+    // Process-wide: closing any descriptor of a locked file drops the process's lock on it.
+    static inline QHash<int, int> m_sessionLocks;
+
+    static QString sessionLockFile(Connection &conn, int key)
+    {
+        return conn.params().dataFolder + QStringLiteral("/.session-%1.lock").arg(key);
     }
 
     void useDatabase(Connection &conn, const QString &name) override

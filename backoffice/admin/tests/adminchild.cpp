@@ -7,6 +7,7 @@
 
 #include "tavro/database/accountdb.h"
 #include "tavro/platform/connection.h"
+#include "tavro/test/childparams.h"
 #include "tavro/test/forkedchild.h"
 
 #include <QCoreApplication>
@@ -24,12 +25,7 @@ int run(int argc, char **argv)
     const QStringList a = app.arguments();
     if (a.size() < 7)
         return 2;
-    ConnectParams p;
-    p.server = a.at(2);
-    p.pgDatabase = a.at(3);
-    p.dataFolder = a.at(4);
-    p.user = qEnvironmentVariable("TAVRO_TEST_PG_USER", QStringLiteral("postgres"));
-    p.password = qEnvironmentVariable("TAVRO_TEST_PG_PASSWORD");
+    ConnectParams p = test::childConnectParams(a.at(2), a.at(3), a.at(4));
     static int statements = 0;
     static int killAt = a.at(5).toInt();
     Connection::setStatementHook([] {

@@ -17,6 +17,7 @@
 #include "tavro/test/programfolder.h"
 
 #include <gmock/gmock.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <QComboBox>
 #include <QDeadlineTimer>
@@ -374,12 +375,16 @@ TEST_P(ConnectionLossTest, TheRestoreDialogCutsTheOtherProgramOffOnlyAfterYes)
         const QStringList said = messages.texts();
         const QStringList step = coretest::workStep(other, flag, QStringLiteral("p3"));
         const bool cut = engine() == test::Engine::PostgreSQL && answer == QMessageBox::Yes;
-        ASSERT_GE(said.size(), 3) << said.join(QLatin1Char('|')).toStdString();
+        // Both engines name the other program and its computer; the embedded engine's refusal and
+        // 否 are the last word, neither followed by a failure that did not happen.
+        ASSERT_EQ(said.size(), engine() == test::Engine::SQLite ? 2 : 3) << said.join(QLatin1Char('|')).toStdString();
         if (engine() == test::Engine::SQLite)
             EXPECT_TRUE(said.at(1).startsWith(QStringLiteral("以下程序正在使用该帐套"))) << said.at(1).toStdString();
         else
-            EXPECT_EQ(said.at(1), QStringLiteral("有其他用户正在使用该帐套，要还原数据库必须断开，连接确实要断开吗？"));
-        EXPECT_EQ(said.last(), cut ? QStringLiteral("恢复数据完成,系统将自动退出，请重新登陆！") : QStringLiteral("恢复数据失败！，可能有人正在使用该帐套"));
+            EXPECT_TRUE(said.at(1).startsWith(QStringLiteral("有其他用户正在使用该帐套，要还原数据库必须断开，连接确实要断开吗？\n")));
+        EXPECT_THAT(said.at(1).toStdString(), ::testing::HasSubstr(QStringLiteral("进程 %1").arg(other.processId()).toStdString()));
+        if (engine() == test::Engine::PostgreSQL)
+            EXPECT_EQ(said.last(), cut ? QStringLiteral("恢复数据完成,系统将自动退出，请重新登陆！") : core::NothingRestoredMessage);
         EXPECT_EQ(quits, cut ? 1 : 0);
         if (cut) {
             EXPECT_EQ(step, (QStringList{QStringLiteral("login"), QStringLiteral("shown: ") + core::SetRestoredMessage.arg(QString()).replace(QLatin1Char('\r'), QLatin1Char(' ')),
@@ -404,13 +409,27 @@ TEST_P(ConnectionLossTest, TheRestoreDialogCutsTheOtherProgramOffOnlyAfterYes)
     }
 }
 
-// While another program restores the set, the login does not enter it: 下一步 says so and the
-// wizard stays on its account-set page; once the restore is over the login goes through.
+// While another computer restores the set, the login does not enter it: 下一步 says so, naming
+// that program and computer, and the wizard stays on its account-set page. A login already at the
+// password page when the restore begins (on the server its session is ended then) is told the
+// same at 确定, plainly, and stays there; once the restore is over the login goes through.
 TEST_P(ConnectionLossTest, TheLoginWaitsUntilAnotherProgramsRestoreIsOver)
 {
-    // A restore under way on another computer.
-    conn->exec(QStringLiteral("INSERT INTO msdb.SetRestores (DBName, RestoreNo, HostName, ProcessId, Started) VALUES (?, 0, 'office-2', 1, GetDate())"),
-               Params{set.toLower()});
+    // A restore under way on another computer, "office-2": this process holds the restore's lock
+    // for it.
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    const auto beginRestore = [&] {
+        db::holdSetForRestore(*conn, set);
+        conn->exec(QStringLiteral("UPDATE msdb.SetRestores SET HostName='office-2', ProcessId=1, ProgramName='Tavrox' WHERE DBName=?"), Params{set.toLower()});
+    };
+    const auto endRestore = [&] {
+        conn->exec(QStringLiteral("UPDATE msdb.SetRestores SET HostName=?, ProcessId=? WHERE DBName=?"),
+                   Params{QString::fromLocal8Bit(host).left(100), QCoreApplication::applicationPid(), set.toLower()});
+        db::releaseSetFromRestore(*conn, set);
+    };
+    const QString refusal = QStringLiteral("帐套“走查帐套”正在被其他用户恢复数据（Tavrox（计算机 office-2，进程 1）），请在恢复完成后再登陆！");
+    beginRestore();
     {
         core::TfrmUseAccount w;
         w.pageControl->setCurrentIndex(1);
@@ -420,12 +439,60 @@ TEST_P(ConnectionLossTest, TheLoginWaitsUntilAnotherProgramsRestoreIsOver)
         w.suibtNext->setFocus();
         QTest::keyClick(w.suibtNext, Qt::Key_Space);
         coretest::pumpEvents();
-        EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("帐套“走查帐套”正在被其他用户恢复数据，请在恢复完成后再登陆！")});
+        EXPECT_EQ(messages.texts(), QStringList{refusal});
         EXPECT_EQ(w.pageControl->currentIndex(), 1);
         EXPECT_FALSE(w.Loginflag);
     }
-    conn->exec(QStringLiteral("UPDATE msdb.SetRestores SET HostName=NULL, ProcessId=NULL WHERE DBName=?"), Params{set.toLower()});
-    logIn();
+    endRestore();
+
+    core::TfrmUseAccount w;
+    w.pageControl->setCurrentIndex(1);
+    w.show();
+    const auto key = [&](QPushButton *b) {
+        messages.clear();
+        b->setFocus();
+        QTest::keyClick(b, Qt::Key_Space);
+        coretest::pumpEvents();
+    };
+    const auto toPasswordPage = [&] {
+        ASSERT_TRUE(w.dtsAccount.locate(QStringLiteral("DBName"), set));
+        key(w.suibtNext);
+        ASSERT_EQ(w.pageControl->currentIndex(), 2) << messages.texts().join(QLatin1Char('|')).toStdString();
+        w.suicmbName->setCurrentText(QStringLiteral("张三"));
+        w.suidbPassWord->clear();
+        w.suidbPassWord->setFocus();
+        QTest::keyClicks(w.suidbPassWord, QStringLiteral("pw1"));
+    };
+    // The restore begins while the login waits at its password page; on the server 是 ends the
+    // login's session. Back on the list, 下一步 is told plainly, and the wizard stays.
+    toPasswordPage();
+    beginRestore();
+    for (const QVariant &id : conn->otherSessions(set))
+        conn->endSession(id);
+    key(w.suiLgLast);
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(w.pageControl->currentIndex(), 1);
+    ASSERT_TRUE(w.dtsAccount.locate(QStringLiteral("DBName"), set));
+    key(w.suibtNext);
+    EXPECT_EQ(messages.texts(), QStringList{refusal});
+    EXPECT_EQ(w.pageControl->currentIndex(), 1);
+    endRestore();
+    // The same at the password page's 确定, which reads the hold itself.
+    toPasswordPage();
+    beginRestore();
+    for (const QVariant &id : conn->otherSessions(set))
+        conn->endSession(id);
+    key(w.suibtLogin);
+    EXPECT_EQ(messages.texts(), QStringList{refusal});
+    EXPECT_FALSE(w.Loginflag);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.pageControl->currentIndex(), 2);
+    EXPECT_EQ(quits, 0);
+    endRestore();
+    key(w.suibtLogin);
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(w.Loginflag);
+    EXPECT_EQ(core::DMFM().PADOConnetion1.currentDatabase(), set);
 }
 
 // The login after a restore given up: the program ends, nothing shown besides the message.

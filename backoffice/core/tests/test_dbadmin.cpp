@@ -196,9 +196,11 @@ TEST_P(DbAdminTest, BackupAndRestoreRoundTrip)
     const bool server = engine() == tavro::test::Engine::PostgreSQL;
     messages.answers = {QMessageBox::No};
     EXPECT_EQ(KillDatabaseSessions(db(), dbName), !server);
-    EXPECT_EQ(messages.shown.size(), server ? 1 : 0);
+    EXPECT_EQ(messages.shown.size(), server ? 2 : 0);
     if (server) {
-        EXPECT_EQ(messages.last().text, QStringLiteral("有其他用户正在使用该帐套，要还原数据库必须断开，连接确实要断开吗？"));
+        // No program recorded the fixture's connection: the question names none.
+        EXPECT_EQ(messages.shown.at(0).text, QStringLiteral("有其他用户正在使用该帐套，要还原数据库必须断开，连接确实要断开吗？"));
+        EXPECT_EQ(messages.last().text, NothingRestoredMessage);
         EXPECT_TRUE(conn->ping());
         messages.answers = {QMessageBox::Yes};
         EXPECT_TRUE(KillDatabaseSessions(db(), dbName));

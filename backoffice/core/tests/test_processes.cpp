@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QThread>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSet>
 #include <algorithm>
 #include <gmock/gmock.h>
@@ -177,14 +178,26 @@ TEST_P(ProcessTest, KilledReplacingRestoreLeavesTheOldOrTheNewSet)
 
     // The old set is put back between points, so every point starts from it.
     const QString oldFile = backupOf(target, QStringLiteral("old"));
-    for (const int point : killPoints(statementsOf(QStringLiteral("restore"), {oldFile, target, QStringLiteral("1")}))) {
+    const int statements = statementsOf(QStringLiteral("restore"), {oldFile, target, QStringLiteral("1")});
+    // The restore runs on another computer, "ws-admin", whose processes this one cannot ask
+    // about: this one learns of its death from the server (or the file) alone.
+    qputenv(tavro::test::kChildHostVariable, "ws-admin");
+    const auto ownHost = qScopeGuard([] { qunsetenv(tavro::test::kChildHostVariable); });
+    for (const int point : killPoints(statements)) {
         SCOPED_TRACE(point);
         const ChildResult r = run(QStringLiteral("restore"), point, {file, target, QStringLiteral("1")});
+        ASSERT_NE(r.exitCode, 125) << "the child could not take another host name";
         ASSERT_TRUE(conn->databaseExists(target));
         const QStringList now = logOf(target);
         EXPECT_TRUE(now == oldRows || now == newRows) << now.size();
         if (!r.killed)
             EXPECT_EQ(now, newRows);
+        // A restore killed part-way holds nothing once its session has gone with its process:
+        // this computer logs in and restores at once, not hours later.
+        while (db::setRestoreState(*conn, target).restoring)
+            QThread::msleep(5);
+        EXPECT_TRUE(db::announceOpenSet(*conn, target));
+        db::withdrawOpenSet(*conn, target);
         db::restoreAccount(*conn, oldFile, target, true);
         conn->useDatabase(QString());
         EXPECT_EQ(logOf(target), oldRows);
@@ -347,9 +360,14 @@ TEST_P(ProcessTest, ARestoreCutsTheOtherProgramOffAndItLogsInAgain)
             EXPECT_EQ(step(QStringLiteral("p3")), (QStringList{QStringLiteral("saved"), QStringLiteral("in: ") + target}));
             EXPECT_EQ(usersOf(target), (QStringList{QStringLiteral("p1"), QStringLiteral("p2"), QStringLiteral("p3")}));
         } else if (c.answer == QMessageBox::No) {
+            // The question names the program and its computer; 否 is told that nothing was
+            // restored, as no error.
             EXPECT_FALSE(cut);
-            ASSERT_EQ(messages.shown.size(), 1);
-            EXPECT_EQ(messages.last().text, QStringLiteral("有其他用户正在使用该帐套，要还原数据库必须断开，连接确实要断开吗？"));
+            ASSERT_EQ(messages.shown.size(), 2);
+            EXPECT_EQ(messages.shown.at(0).text, QStringLiteral("有其他用户正在使用该帐套，要还原数据库必须断开，连接确实要断开吗？\n")
+                                                     + db::describeOpenSetUsers(db::otherOpenSetUsers(*conn, target)));
+            EXPECT_THAT(messages.shown.at(0).text.toStdString(), ::testing::HasSubstr(QString::number(other->processId()).toStdString()));
+            EXPECT_EQ(messages.last().text, NothingRestoredMessage);
             EXPECT_EQ(step(QStringLiteral("p3")), (QStringList{QStringLiteral("saved"), QStringLiteral("in: ") + target}));
             EXPECT_EQ(usersOf(target), (QStringList{QStringLiteral("p1"), QStringLiteral("p2"), QStringLiteral("p3")}));
             EXPECT_EQ(db::otherOpenSetUsers(*conn, target).size(), 1);
@@ -357,8 +375,16 @@ TEST_P(ProcessTest, ARestoreCutsTheOtherProgramOffAndItLogsInAgain)
             ASSERT_TRUE(cut);
             EXPECT_TRUE(held(target));
             EXPECT_TRUE(db::otherOpenSetUsers(*conn, target).isEmpty());
+            // While the restore runs, the message names it: this program, computer and process.
+            db::OpenSetUser restoring;
+            char host[256] = {};
+            ::gethostname(host, sizeof host - 1);
+            restoring.hostName = QString::fromLocal8Bit(host).left(100);
+            restoring.processId = QCoreApplication::applicationPid();
+            restoring.programName = QCoreApplication::applicationName();
             const QStringList sentToLogIn{QStringLiteral("login"),
-                                          shown(c.stepWhileRestoring ? SetRestoringMessage.arg(QString()) : SetRestoredMessage.arg(QString())),
+                                          shown(c.stepWhileRestoring ? SetRestoringMessage.arg(QString(), db::describeOpenSetUsers({restoring}))
+                                                                     : SetRestoredMessage.arg(QString())),
                                           QStringLiteral("in:")};
             // The other program comes back while the set is held: it stays out and records nothing.
             if (c.stepWhileRestoring) {

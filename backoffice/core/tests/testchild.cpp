@@ -10,6 +10,7 @@
 #include "tavro/core/upgrade.h"
 #include "tavro/database/accountdb.h"
 #include "tavro/platform/connection.h"
+#include "tavro/test/childparams.h"
 #include "tavro/test/forkedchild.h"
 #include "tavro/widgets/messages.h"
 
@@ -37,12 +38,7 @@ int run(int argc, char **argv)
     if (a.size() < 6)
         return 2;
     const QString command = a.at(1);
-    ConnectParams p;
-    p.server = a.at(2);
-    p.pgDatabase = a.at(3);
-    p.dataFolder = a.at(4);
-    p.user = qEnvironmentVariable("TAVRO_TEST_PG_USER", QStringLiteral("postgres"));
-    p.password = qEnvironmentVariable("TAVRO_TEST_PG_PASSWORD");
+    ConnectParams p = test::childConnectParams(a.at(2), a.at(3), a.at(4));
     const int killAfter = a.at(5).toInt();
     const QStringList rest = a.mid(6);
     static int statements = 0;

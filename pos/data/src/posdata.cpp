@@ -1,4 +1,5 @@
 #include "tavro/pos/posdata.h"
+#include "tavro/database/accountdb.h"
 #include "tavro/platform/secretcolumns.h"
 
 #include "tavro/pos/localdb.h"
@@ -285,10 +286,58 @@ bool ConnectPosAccount(const QString &server, const QString &user, const QString
         Till().blnNetMode = false;
         return false;
     }
+    // A set under a restore is not sold into: what the till wrote there would be replaced.
+    QString refusal;
+    try {
+        const db::SetRestoreState state = db::setRestoreState(DMFM().conServer, name);
+        if (state.restoring)
+            refusal = QStringLiteral("帐套“%1”正在被其他程序恢复数据（%2），请在恢复完成后再进行【连网销售】！").arg(name, state.holder);
+        else
+            db::trackOpenSet(DMFM().conServer);
+    } catch (const UserError &e) {
+        refusal = e.text();
+    }
+    if (!refusal.isEmpty()) {
+        DMFM().conServer.close();
+        tellError(refusal, QStringLiteral("错误"));
+        Till().blnNetMode = false;
+        return false;
+    }
     Till().blnNetMode = true;
     if (name.left(4) == QLatin1String("Demo"))
         Till().blnDemoAccount = true;
     return true;
+}
+
+QString ServerSetRefusal()
+{
+    Connection &server = DMFM().conServer;
+    const QString set = server.currentDatabase();
+    if (set.isEmpty())
+        return {};
+    const db::SetReplacementState state = db::setReplacedSinceLogin(server, set);
+    switch (state.replaced) {
+    case db::SetReplacement::Restoring:
+        return QStringLiteral("帐套“%1”正在被其他程序恢复数据（%2），与它的连接已断开。\r系统自动切换到『断网销售』模式，销售保存在本机，恢复完成后切换到【连网销售】并上传数据。")
+            .arg(set, state.holder);
+    case db::SetReplacement::Restored:
+        return QStringLiteral("帐套“%1”已被其他程序恢复数据，与它的连接已断开。\r系统自动切换到『断网销售』模式，销售保存在本机，请切换到【连网销售】并上传数据。").arg(set);
+    case db::SetReplacement::None:
+        break;
+    }
+    return {};
+}
+
+bool ServerSetLost()
+{
+    Connection &server = DMFM().conServer;
+    if (!server.ping())
+        return true;
+    try {
+        return !ServerSetRefusal().isEmpty();
+    } catch (const UserError &) {
+        return !server.ping();
+    }
 }
 
 bool ToggleWorkMode()

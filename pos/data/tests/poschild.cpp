@@ -5,13 +5,20 @@
 //   tavro_pos_test_child shift <localFile> <iniFile> <killAfter>: opens a shift and hands it over
 //   tavro_pos_test_child lock <lockFile> <hold> <killAfter>: takes the till's lock (exit 3 when
 //   refused); with hold 1 it dies holding it
+//   tavro_pos_test_child restore <server> <pgDatabase> <dataFolder> <backupFile> <database> <flagFile> <killAfter>:
+//   a back office's restore over the set: holds it, ends the sessions in it as 是 to the question
+//   does, says "held", and once the flag file appears restores the backup over it
 #include "tavro/database/accountdb.h"
 #include "tavro/pos/download.h"
 #include "tavro/pos/localdb.h"
 #include "tavro/pos/shift.h"
 #include "tavro/pos/tillconfig.h"
 #include "killchild.h"
+#include "tavro/test/childparams.h"
 #include "tavro/test/forkedchild.h"
+
+#include <QFile>
+#include <QThread>
 
 using namespace tavro;
 
@@ -29,19 +36,30 @@ int run(int argc, char **argv)
             pos::openLocalFile(local, a.at(2));
             pos::ClearLocalData(local, a.at(3));
         } else if (a.at(1) == QLatin1String("download") && a.size() >= 9) {
-            ConnectParams p;
-            p.server = a.at(2);
-            p.pgDatabase = a.at(3);
-            p.dataFolder = a.at(4);
+            ConnectParams p = test::childConnectParams(a.at(2), a.at(3), a.at(4));
             p.database = a.at(5);
-            p.user = qEnvironmentVariable("TAVRO_TEST_PG_USER", QStringLiteral("postgres"));
-            p.password = qEnvironmentVariable("TAVRO_TEST_PG_PASSWORD");
             Connection server;
             server.open(p);
             Connection local;
             pos::openLocalFile(local, a.at(6));
             pos::Downloader d(server, local);
             d.DownloadBaseData(a.at(7) == QLatin1String("2") ? pos::DownloadMode::Whole : pos::DownloadMode::Incremental, true);
+        } else if (a.at(1) == QLatin1String("restore") && a.size() >= 9) {
+            Connection conn;
+            conn.open(test::childConnectParams(a.at(2), a.at(3), a.at(4)));
+            const QString set = a.at(6);
+            db::SetRestoreHold hold(conn, set);
+            const QVariantList sessions = conn.otherSessions(set);
+            for (const QVariant &id : sessions)
+                conn.endSession(id);
+            if (!sessions.isEmpty())
+                db::forgetOtherOpenSets(conn, set);
+            std::printf("held\n");
+            std::fflush(stdout);
+            while (!QFile::exists(a.at(7)))
+                QThread::msleep(20);
+            db::restoreAccount(conn, a.at(5), set, true);
+            std::printf("restored\n");
         } else if (a.at(1) == QLatin1String("lock")) {
             if (!pos::LockTillHome(a.at(2)))
                 return 3;

@@ -11,6 +11,7 @@
 #include "tavro/platform/inifile.h"
 #include "tavro/test/programfolder.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 using namespace tavro;
@@ -50,6 +51,30 @@ TEST_P(PosDataTest, NoSetMarkedForTillsLeavesTheTillOffline)
     EXPECT_FALSE(connectTill());
     EXPECT_FALSE(Till().blnNetMode);
     EXPECT_EQ(told.texts, (QStringList{QStringLiteral("没有找到相关POS帐套！请在服务器设置一个POS帐套。"), QStringLiteral("无法取得帐套信息！")}));
+}
+
+// A set another computer restores is not sold into: the till's login says so, naming the program
+// and computer restoring, and stays offline; once the restore is over it connects, and the till
+// is among the programs that have the set open, where a restore looks.
+TEST_P(PosDataTest, TheTillsLoginWaitsForARestoreOnAnotherComputerAndRecordsItself)
+{
+    const QString set = dbName.toLower();
+    // This process holds the restore's lock for the other computer, "office-2".
+    db::holdSetForRestore(*conn, set);
+    conn->exec(QStringLiteral("UPDATE msdb.SetRestores SET HostName='office-2', ProcessId=1, ProgramName='Tavrox' WHERE DBName=?"), Params{set});
+    {
+        Told told;
+        EXPECT_FALSE(connectTill());
+        EXPECT_FALSE(Till().blnNetMode);
+        EXPECT_EQ(told.texts, QStringList{QStringLiteral("帐套“%1”正在被其他程序恢复数据（Tavrox（计算机 office-2，进程 1）），请在恢复完成后再进行【连网销售】！")
+                                              .arg(set)});
+    }
+    conn->exec(QStringLiteral("UPDATE msdb.SetRestores SET HostName=NULL, ProcessId=NULL WHERE DBName=?"), Params{set});
+    db::releaseSetFromRestore(*conn, set);
+    ASSERT_TRUE(connectTill());
+    EXPECT_TRUE(Till().blnNetMode);
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM msdb.OpenSets WHERE DBName=? AND ProcessId=?"), Params{set, QCoreApplication::applicationPid()}).toInt(), 1);
+    db::withdrawOpenSet(*conn, set);
 }
 
 TEST_P(PosDataTest, ToggleWorkModeGoesOfflineAndBackWhenTheServerAnswers)

@@ -24,6 +24,7 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace tavro::pos {
@@ -150,6 +151,10 @@ TfrmMain::TfrmMain(QWidget *parent)
         f.setPointSize(f.pointSize() + 4);
         b->setFont(f);
     }
+    // After each command, the title follows the work mode it may have changed.
+    for (QPushButton *b : {btnOnDuty, btnHandover, btnPassword, btnSale, btnSettings, btnMode, btnDownload, btnSaleQuery, btnStock, btnPromotion,
+                           btnGoods, btnCards})
+        connect(b, &QPushButton::clicked, this, &TfrmMain::updateModeCaption);
     int i = 0;
     for (QPushButton *b : {btnOnDuty, btnHandover, btnPassword, btnOther, btnSale, btnSettings, btnMode, btnExit}) {
         mg->addWidget(b, 1 + i / 2, 1 + i % 2);
@@ -368,6 +373,9 @@ void TfrmMain::startBackgroundDownload()
 
 void TfrmMain::keyPressEvent(QKeyEvent *event)
 {
+    // A command may have taken the till offline (a lost server met on the way): the title says so
+    // at once.
+    const auto followMode = qScopeGuard([this] { updateModeCaption(); });
     const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
     if (event->key() == Qt::Key_C && mods == (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)) {
         clearAllData();

@@ -294,16 +294,40 @@ bool ReconnectServer()
     ConnectParams params = server.params();
     server.close();
     params.connectTimeoutSec = 15;
-    return server.tryOpen(params);
+    if (!server.tryOpen(params))
+        return false;
+    // Back into the set only where it is the one the till logged in to and no restore holds it.
+    const QString refusal = ServerSetRefusal();
+    if (refusal.isEmpty())
+        return true;
+    server.close();
+    throw UserError(refusal);
 }
 
 bool RecoverLostServer(const std::function<bool()> &reconnect)
 {
-    if (!Till().blnNetMode || DMFM().conServer.ping())
+    if (!Till().blnNetMode)
         return false;
-    if (reconnect && reconnect())
-        return true;
-    ShowMessageBox(QStringLiteral("网络故障！系统自动切换到『断网销售』模式。"), QStringLiteral("提示"), QMessageBox::Information);
+    QString refusal;
+    if (DMFM().conServer.ping()) {
+        // The server answers: the failure was the till's to show, unless a restore has the set.
+        try {
+            refusal = ServerSetRefusal();
+        } catch (const UserError &) {
+        }
+        if (refusal.isEmpty())
+            return false;
+        DMFM().conServer.close();
+    } else {
+        try {
+            if (reconnect && reconnect())
+                return true;
+        } catch (const UserError &e) {
+            refusal = e.text();
+        }
+    }
+    ShowMessageBox(refusal.isEmpty() ? QStringLiteral("网络故障！系统自动切换到『断网销售』模式。") : refusal, QStringLiteral("提示"),
+                   QMessageBox::Information);
     RunGuarded([] { ToggleWorkMode(); });
     return true;
 }

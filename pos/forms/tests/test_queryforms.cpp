@@ -575,6 +575,61 @@ TEST_P(TillQueryTest, OfflineTheSalesListReadsTheTillsOwnFile)
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'\n').toStdString();
 }
 
+// The server lost under the connected till's main window: each query window (F5, then its key)
+// meets it as the rest of the till does, with the one message and the offline mode, and opens on
+// the till's own file with the right read there; a lost server is never "no right". The title
+// reads the offline mode at once, after a query window as after F3.
+TEST_P(TillQueryTest, ALostServerSendsTheQueriesOfflineAndTheTitleSaysSo)
+{
+    for (int r : {RightSaleQuery, RightBrowseGoods, RightBrowseCards, RightCloseShift})
+        local().exec(QStringLiteral("INSERT INTO QTCashierRight (CashierNo, RightID) VALUES ('C01', ?)"), Params{r});
+    const QString lost = QStringLiteral("网络故障！系统自动切换到『断网销售』模式。");
+    const QString offlineTitle = QStringLiteral("Tavro服装鞋业POS收银【断网销售】");
+    const struct Case {
+        const char *name;
+        Qt::Key key;
+    } cases[] = {{"销售明细", Qt::Key_F9}, {"商品资料", Qt::Key_F10}, {"会员资料", Qt::Key_F11}, {"促销商品", Qt::Key_F12}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrmMain main;
+        main.show();
+        ASSERT_EQ(main.windowTitle(), QStringLiteral("Tavro服装鞋业POS收银【连网销售】"));
+        loseServer();
+        RecordingScope boxes;
+        QString mode;
+        ScopedModalRunner runner([&](QDialog *d) {
+            d->show();
+            QApplication::processEvents();
+            if (auto *q = qobject_cast<TfrmQryBase *>(d))
+                mode = q->lblMode->text();
+            d->close();
+            return 0;
+        });
+        QTest::keyClick(&main, Qt::Key_F5);
+        QTest::keyClick(&main, c.key);
+        EXPECT_EQ(boxes.texts(), QStringList{lost});
+        EXPECT_EQ(mode, QStringLiteral("当前模式：断网查看前台"));
+        EXPECT_FALSE(Till().blnNetMode);
+        EXPECT_EQ(main.windowTitle(), offlineTitle);
+        serverBack();
+        ASSERT_TRUE(connectTill());
+    }
+
+    // F3: the handover's right meets the lost server; the cashier declines the handover, and the
+    // title has followed the mode all the same.
+    TfrmMain main;
+    main.show();
+    loseServer();
+    RecordingScope boxes;
+    boxes.fallback = QMessageBox::No;
+    QTest::keyClick(&main, Qt::Key_F3);
+    EXPECT_EQ(boxes.texts(), (QStringList{lost, QStringLiteral("是否要进行交班操作?")}));
+    EXPECT_FALSE(Till().blnNetMode);
+    EXPECT_EQ(main.windowTitle(), offlineTitle);
+    serverBack();
+    ASSERT_TRUE(connectTill());
+}
+
 TAVRO_INSTANTIATE_ENGINES(TillQueryTest);
 
 } // namespace

@@ -4,6 +4,9 @@
 #include "saletest.h"
 #include "keycashier.h"
 #include "tavro/test/xvfbchild.h"
+#include "tavro/test/forkedchild.h"
+#include "tavro/test/programfolder.h"
+#include <gmock/gmock.h>
 #include "ptypair.h"
 #include "paypageserver.h"
 #include "tavro/platform/numbertext.h"
@@ -418,6 +421,104 @@ TEST_P(SaleScreenTest, OfflineTheSaleIsKeptLocallyAndUploadedOnceConnected)
     EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTSaleOrder WHERE OrderNo=?"), Params{number}).toInt(), 1);
     press(Qt::Key_S, Qt::ControlModifier);   // again: nothing doubled
     EXPECT_EQ(serverSales(), 1);
+}
+
+// A back office restores a backup over the set while the till sells connected. On the server its
+// 是 ends the till's session: the till's next scan meets the restore, tells the cashier (naming the
+// program and computer restoring), goes offline and keeps the sale in its file; a till that comes
+// back only once the restore is over meets a set replaced since its login and does the same. The
+// sale is in no set the restore replaces and goes up once into the restored set. The embedded
+// engine cannot end the till's work: its restore is refused, naming the till.
+TEST_P(SaleScreenTest, ARestoreBesideTheTillSendsItOfflineAndItsSalesGoUpIntoTheRestoredSet)
+{
+    addGoods(QStringLiteral("L"), 50);
+    addGoods(QStringLiteral("L"), 50, {}, &local());
+    for (int r = 1; r <= kCashierRightCount; ++r)
+        local().exec(QStringLiteral("INSERT INTO QTCashierRight (CashierNo, RightID) VALUES ('C01', ?)"), Params{r});
+    const QString file = scratchFolder() + QStringLiteral("/till-restore-") + dbName + QStringLiteral(".dat");
+    db::backupAccount(*conn, dbName, file);
+    const ConnectParams p = paramsFor(engine());
+    RecordingScope boxes;
+    Desk desk;
+    open();
+    const struct Case {
+        const char *name;
+        bool whileRestoring;   // the till meets the restore while it runs, else after it
+        bool paying;           // it meets it at the payment of a sale scanned before, else at a scan
+    } cases[] = {{"a scan while the restore runs", true, false}, {"a payment while the restore runs", true, true}, {"a scan after the restore", false, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Till().blnNetMode);
+        if (c.paying) {
+            typeScan(QStringLiteral("L"));
+            ASSERT_EQ(lines().rowCount(), 1);
+        }
+        const QString flag = scratchFolder() + QStringLiteral("/restore-go-") + dbName + QString::number(c.whileRestoring) + QString::number(c.paying);
+        ForkedChild restore(besideProgram(TAVRO_POS_CHILD));
+        restore.start({QStringLiteral("restore"), p.server, p.pgDatabase, p.dataFolder, file, dbName, flag, QStringLiteral("0")});
+        ASSERT_EQ(QString::fromUtf8(restore.waitForLine(60000)).trimmed(), QStringLiteral("held"));
+        const auto finishRestore = [&] {
+            QFile(flag).open(QIODevice::WriteOnly);
+            EXPECT_TRUE(restore.waitForFinished(120000));
+            return QString::fromUtf8(restore.readAllStandardOutput());
+        };
+        if (engine() == Engine::SQLite) {
+            // The till recorded itself where the restore looks: named, and the set left alone.
+            const QString said = finishRestore();
+            EXPECT_THAT(said.toStdString(), ::testing::HasSubstr("正被其他程序使用"));
+            EXPECT_THAT(said.toStdString(), ::testing::HasSubstr(QStringLiteral("进程 %1）").arg(QCoreApplication::applicationPid()).toStdString()));
+            typeScan(QStringLiteral("L"));
+            EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(Till().blnNetMode);
+            EXPECT_EQ(lines().rowCount(), 1);
+            return;
+        }
+        if (!c.whileRestoring)
+            EXPECT_THAT(finishRestore().toStdString(), ::testing::HasSubstr("restored"));
+        boxes.clear();
+        QString number = orderNo();
+        if (c.paying) {
+            desk.on(QStringLiteral("frmQTXSPay"), payCash(QStringLiteral("50")));
+            press(Qt::Key_F12);
+        } else {
+            typeScan(QStringLiteral("L"));
+        }
+        ASSERT_EQ(boxes.texts().size(), 1) << boxes.texts().join(QLatin1Char('|')).toStdString();
+        const QString told = boxes.texts().first();
+        if (c.whileRestoring)
+            EXPECT_THAT(told.toStdString(), ::testing::HasSubstr(QStringLiteral("正在被其他程序恢复数据（tavro_pos_test_child（计算机 ").toStdString()));
+        else
+            EXPECT_THAT(told.toStdString(), ::testing::HasSubstr("已被其他程序恢复数据"));
+        EXPECT_THAT(told.toStdString(), ::testing::HasSubstr("『断网销售』"));
+        EXPECT_FALSE(Till().blnNetMode);
+        EXPECT_EQ(screen->lblConnectSever->text(), QStringLiteral("断网销售"));
+        if (!c.paying) {
+            // The scan the server failed took nothing; the cashier scans again and takes the
+            // money: the sale is the till's file's.
+            EXPECT_EQ(lines().rowCount(), 0);
+            typeScan(QStringLiteral("L"));
+            ASSERT_EQ(lines().rowCount(), 1);
+            number = orderNo();
+            desk.on(QStringLiteral("frmQTXSPay"), payCash(QStringLiteral("50")));
+            press(Qt::Key_F12);
+        }
+        // Done only where it is kept: the screen has moved on to the next sale.
+        EXPECT_NE(orderNo(), number);
+        EXPECT_EQ(local().scalar(QStringLiteral("SELECT COUNT(*) FROM QTSaleORder WHERE OrderNo=?"), Params{number}).toInt(), 1);
+        if (c.whileRestoring)
+            EXPECT_THAT(finishRestore().toStdString(), ::testing::HasSubstr("restored"));
+        conn->open(paramsFor(engine(), dbName));
+        EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM QTSaleOrder WHERE OrderNo=?"), Params{number}).toInt(), 0);
+        // Back to 连网 by its key, and up with the sale: once, into the restored set.
+        boxes.clear();
+        press(Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier);
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("已切换到【连网销售】模式！")});
+        ASSERT_TRUE(Till().blnNetMode);
+        press(Qt::Key_S, Qt::ControlModifier);
+        press(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM QTSaleOrder WHERE OrderNo=?"), Params{number}).toInt(), 1);
+        EXPECT_EQ(local().scalar(QStringLiteral("SELECT COUNT(*) FROM QTSaleORder")).toInt(), 0);
+    }
 }
 
 TEST_P(SaleScreenTest, CheckoutTablesOfTheCashier)

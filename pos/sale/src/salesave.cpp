@@ -271,6 +271,10 @@ bool SaveSaleOrder(const Dataset &dtsMain, const Dataset &dtsDetail, bool addToS
         return false;
     }
     const QString failure = saveSale(dtsMain, dtsDetail, addToShift, booking, onServer);
+    // A server lost, or a set a restore has taken, is no fault of the sale: it goes on to the
+    // till's recovery, which takes the till offline, where the sale is kept for the next upload.
+    if (!failure.isEmpty() && onServer && ServerSetLost())
+        throw DbError(failure, DbError::Kind::Connection);
     if (!failure.isEmpty())
         tellError(QStringLiteral("保存单据错误！原因：") + failure, QString());
     return failure.isEmpty();
@@ -343,8 +347,13 @@ QString saveSale(const Dataset &dtsMain, const Dataset &dtsDetail, bool addToShi
         // an upload leaves the file alone while its server batch is open.
         if (onServer && localTx && !booking.uploaded && !card.isEmpty())
             RefreshLocalCard(conn, local, card);
-        if (serverTx)
+        // Committed only into the set the till logged in to, under no restore: a sale written
+        // into a set being replaced would be gone with it.
+        if (serverTx) {
+            if (const QString refusal = booking.uploaded ? QString() : ServerSetRefusal(); !refusal.isEmpty())
+                throw UserError(refusal);
             serverTx->commit();
+        }
         if (localTx)
             localTx->commit();
         if (storedValue && addToShift)

@@ -12,7 +12,10 @@
 #include "tavro/test/forkedchild.h"
 #include "tavro/test/programfolder.h"
 
+#include <QCoreApplication>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <limits>
@@ -196,6 +199,54 @@ TEST_P(SaleSaveTest, StoredValueNeverGoesBelowZeroAndAFailedSaveLeavesNothing)
     EXPECT_FALSE(SaveSaleOrder(sale.dtsMain, sale.dtsDetail, true));
     EXPECT_EQ(hints.last(), QStringLiteral("保存单据错误！原因：储值卡余额不足！"));
     EXPECT_EQ(state(server(), true), before);
+}
+
+// A connected sale commits only into the set the till logged in to, under no restore: where a
+// restore holds the set (the till's session not yet ended), or replaced it since the login, the
+// save writes nothing, on the server nor in the till's shift, and goes on as a lost server, for the
+// till to keep the sale offline.
+TEST_P(SaleSaveTest, AConnectedSaleIsNeverCommittedIntoASetARestoreHoldsOrReplaced)
+{
+    addGoods(QStringLiteral("A"), 100);
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    const QString set = server().currentDatabase();
+    const struct Case {
+        const char *name;
+        bool held;   // held by a restore on another computer now, else replaced since the login
+    } cases[] = {{"held", true}, {"replaced", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(connectTill());
+        ring({{QStringLiteral("A"), 1}});
+        sale.dtsMain.setValue(0, QStringLiteral("CashAmount"), 100.0);
+        // This process holds the restore's lock for the other computer, "office-2".
+        db::holdSetForRestore(*conn, set);
+        conn->exec(QStringLiteral("UPDATE msdb.SetRestores SET HostName='office-2', ProcessId=1 WHERE DBName=?"), Params{set.toLower()});
+        if (!c.held) {
+            db::noteSetReplaced(*conn, set);
+            conn->exec(QStringLiteral("UPDATE msdb.SetRestores SET HostName=?, ProcessId=? WHERE DBName=?"),
+                       Params{QString::fromLocal8Bit(host).left(100), QCoreApplication::applicationPid(), set.toLower()});
+            db::releaseSetFromRestore(*conn, set);
+        }
+        const QString before = state(server(), true);
+        const double shiftCash = local().scalar(QStringLiteral("SELECT COALESCE(CashAmount,0) FROM QTOnOverOrder")).toDouble();
+        try {
+            SaveSaleOrder(sale.dtsMain, sale.dtsDetail, true);
+            ADD_FAILURE() << "saved into the set";
+        } catch (const DbError &e) {
+            EXPECT_THAT(e.text().toStdString(), ::testing::HasSubstr(c.held ? "正在被其他程序恢复数据（" : "已被其他程序恢复数据"));
+        }
+        EXPECT_EQ(state(server(), true), before);
+        EXPECT_DOUBLE_EQ(local().scalar(QStringLiteral("SELECT COALESCE(CashAmount,0) FROM QTOnOverOrder")).toDouble(), shiftCash);
+        EXPECT_EQ(local().scalar(QStringLiteral("SELECT COUNT(*) FROM QTShiftPending")).toInt(), 0);
+        if (c.held) {
+            conn->exec(QStringLiteral("UPDATE msdb.SetRestores SET HostName=?, ProcessId=? WHERE DBName=?"),
+                       Params{QString::fromLocal8Bit(host).left(100), QCoreApplication::applicationPid(), set.toLower()});
+            db::releaseSetFromRestore(*conn, set);
+        }
+        sale.NewSale();
+    }
 }
 
 TEST_P(SaleSaveTest, ShiftFiguresAndVoucherTakeBack)

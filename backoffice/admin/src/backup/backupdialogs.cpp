@@ -176,9 +176,9 @@ public:
         Connection &conn = SharedConnection();
         const QString database = core::Login().CurrentDBName;
         showProgress(20);
+        // Refused or declined, the set stays as it was, and the step before said why.
         if (!core::KillDatabaseSessions(conn, database)) {
             showProgress(100);
-            ShowErrorBox(u("恢复数据失败！，可能有人正在使用该帐套"));
             pgbBackup->hide();
             core::UseDatabase(conn, database);
             return;

@@ -11,7 +11,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QTimer>
 
 namespace tavro::core {
 
@@ -170,8 +169,15 @@ bool KillDatabaseSessions(Connection &conn, const QString &database)
         ShowErrorBox(QStringLiteral("以下程序正在使用该帐套，请先关闭它们后再还原：\n") + db::describeOpenSetUsers(programs));
         return false;
     }
-    if (!AskBeforeLosing(QStringLiteral("有其他用户正在使用该帐套，要还原数据库必须断开，连接确实要断开吗？"), QStringLiteral("提示"), QMessageBox::Information))
+    // The programs that recorded the set are named; a session no program recorded stands for
+    // something else working in it (a report tool, an older program).
+    QString question = QStringLiteral("有其他用户正在使用该帐套，要还原数据库必须断开，连接确实要断开吗？");
+    if (!programs.isEmpty())
+        question += QStringLiteral("\n") + db::describeOpenSetUsers(programs);
+    if (!AskBeforeLosing(question, QStringLiteral("提示"), QMessageBox::Information)) {
+        ShowHintBox(NothingRestoredMessage);
         return false;
+    }
     for (const QVariant &id : sessions)
         DMFM().PADOConnetion1.endSession(id);
     // Their programs lost their sessions in the set with that, and none comes back while it is
@@ -181,77 +187,14 @@ bool KillDatabaseSessions(Connection &conn, const QString &database)
     return true;
 }
 
-namespace {
-
-class OpenSetBeacon : public QObject {
-public:
-    explicit OpenSetBeacon(Connection &conn) : QObject(QCoreApplication::instance()), m_conn(conn)
-    {
-        m_timer.setInterval(db::kOpenSetBeatSeconds * 1000);
-        connect(&m_timer, &QTimer::timeout, this, &OpenSetBeacon::beat);
-        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { withdraw(); });
-        m_timer.start();
-    }
-    void beat()
-    {
-        try {
-            const QString now = m_conn.isOpen() ? m_conn.currentDatabase() : QString();
-            if (now.compare(m_announced, Qt::CaseInsensitive) != 0 && !m_announced.isEmpty() && m_conn.isOpen())
-                db::withdrawOpenSet(m_conn, m_announced);
-            // A set under another program's restore is not recorded: the program meets the
-            // restore at its next command.
-            if (!now.isEmpty() && !db::announceOpenSet(m_conn, now)) {
-                m_announced.clear();
-                return;
-            }
-            m_announced = now;
-        } catch (const std::exception &) {
-            // A lost connection is the recovery's business; the record is renewed after it.
-        }
-    }
-    void withdraw()
-    {
-        try {
-            if (m_conn.isOpen())
-                db::withdrawOpenSet(m_conn);
-        } catch (const std::exception &) {
-        }
-    }
-
-private:
-    Connection &m_conn;
-    QTimer m_timer;
-    QString m_announced;
-};
-
-OpenSetBeacon *g_beacon = nullptr;
-
-// The set the last login opened, and how many restores it had been through then.
-struct LoggedInSet {
-    QString database;
-    int restoreNo = 0;
-} g_loggedIn;
-
-} // namespace
-
 void TrackOpenSet(Connection &conn)
 {
-    g_loggedIn = {};
-    if (conn.isOpen() && !conn.currentDatabase().isEmpty())
-        g_loggedIn = {conn.currentDatabase(), db::setRestoreState(conn, conn.currentDatabase()).restoreNo};
-    if (!g_beacon)
-        g_beacon = new OpenSetBeacon(conn);
-    g_beacon->beat();
+    db::trackOpenSet(conn);
 }
 
 SetReplacement SetReplacedUnderProgram(Connection &conn, const QString &database)
 {
-    const db::SetRestoreState state = db::setRestoreState(conn, database);
-    if (state.restoring)
-        return SetReplacement::Restoring;
-    if (!g_loggedIn.database.isEmpty() && g_loggedIn.database.compare(database, Qt::CaseInsensitive) == 0 && state.restoreNo != g_loggedIn.restoreNo)
-        return SetReplacement::Restored;
-    return SetReplacement::None;
+    return db::setReplacedSinceLogin(conn, database).replaced;
 }
 
 bool AttachDatabase(const QString &dataFile, const QString &logFile, const QString &database)

@@ -46,14 +46,14 @@ void reopen(Connection &conn)
 // Back into the set the connection was on, unless a restore by another program replaced it or
 // is replacing it: the program then stays out of it and its operator logs in again. Throws when
 // the set does not open.
-SetReplacement rejoin(Connection &conn, const QString &set)
+db::SetReplacementState rejoin(Connection &conn, const QString &set)
 {
     if (set.isEmpty())
-        return SetReplacement::None;
-    const SetReplacement replaced = SetReplacedUnderProgram(conn, set);
-    if (replaced == SetReplacement::None)
+        return {};
+    const db::SetReplacementState state = db::setReplacedSinceLogin(conn, set);
+    if (state.replaced == SetReplacement::None)
         conn.useDatabase(set);
-    return replaced;
+    return state;
 }
 
 } // namespace
@@ -82,7 +82,7 @@ void ApplicationEvents1Exception(const std::exception &error)
         && !conn.ping();
     if (lost) {
         const QString set = conn.isOpen() ? conn.currentDatabase() : conn.params().database;
-        SetReplacement replaced = SetReplacement::None;
+        db::SetReplacementState replaced;
         try {
             reopen(conn);
             replaced = rejoin(conn, set);
@@ -91,8 +91,9 @@ void ApplicationEvents1Exception(const std::exception &error)
             RequestApplicationQuit();
             return;
         }
-        if (replaced != SetReplacement::None) {
-            ShowErrorBox((replaced == SetReplacement::Restoring ? SetRestoringMessage : SetRestoredMessage).arg(Login().CurrentAccountName));
+        if (replaced.replaced != SetReplacement::None) {
+            ShowErrorBox(replaced.replaced == SetReplacement::Restoring ? SetRestoringMessage.arg(Login().CurrentAccountName, replaced.holder)
+                                                                        : SetRestoredMessage.arg(Login().CurrentAccountName));
             LogInAgainAfterRestore();
             return;
         }

@@ -429,13 +429,8 @@ void TfrmUseAccount::suibtNextClick()
     const SessionSnapshot before = CaptureSession();
     m_hasPending = false;
     try {
-        const ServerSettings settings = ReadServerSettings(configIniPath());
         GetAccountSet();
-        // A set another program is restoring is not entered until it is done.
-        if (db::setRestoreState(sharedConnection(), m_pending.CurrentDBName).restoring)
-            throw DbError(QStringLiteral("帐套“%1”正在被其他用户恢复数据，请在恢复完成后再登陆！").arg(m_pending.CurrentAccountName));
-        // A set that does not open leaves the wizard where it is, without a word.
-        if (!ConnectServer(sharedConnection(), settings.server, settings.admin, settings.password, m_pending.CurrentDBName)) {
+        if (!EnterSetForLogin(m_pending.CurrentDBName, m_pending.CurrentAccountName)) {
             RestoreSession(before);
             return;
         }
@@ -453,6 +448,35 @@ void TfrmUseAccount::suibtNextClick()
     m_hasPending = true;
     SelectAccountFlag = true;
     pageControl->setCurrentIndex(2);
+}
+
+bool TfrmUseAccount::ReopenEndedSession()
+{
+    Connection &conn = sharedConnection();
+    if (conn.isOpen() && conn.ping())
+        return true;
+    const ServerSettings settings = ReadServerSettings(configIniPath());
+    if (ConnectServer(conn, settings.server, settings.admin, settings.password, QString()))
+        return true;
+    ShowErrorBox(QStringLiteral("无法连接到服务器！"));
+    return false;
+}
+
+bool TfrmUseAccount::EnterSetForLogin(const QString &dbName, const QString &accountName)
+{
+    if (!ReopenEndedSession())
+        return false;
+    const ServerSettings settings = ReadServerSettings(configIniPath());
+    Connection &conn = sharedConnection();
+    // A set another program is restoring is not entered until it is done.
+    if (const db::SetRestoreState state = db::setRestoreState(conn, dbName); state.restoring) {
+        ShowErrorBox(QStringLiteral("帐套“%1”正在被其他用户恢复数据（%2），请在恢复完成后再登陆！").arg(accountName, state.holder));
+        return false;
+    }
+    if (conn.currentDatabase().compare(dbName, Qt::CaseInsensitive) == 0)
+        return true;
+    // A set that does not open leaves the wizard where it is, without a word.
+    return ConnectServer(conn, settings.server, settings.admin, settings.password, dbName);
 }
 
 void TfrmUseAccount::suibtLastClick()
@@ -675,8 +699,13 @@ void TfrmUseAccount::suibtLoginClick()
     strUseName.clear();
     const QString password = TypedPassword(suidbPassWord->text());
     const QString name = suicmbName->currentText().trimmed();
+    const LoginState &target = m_hasPending ? m_pending : Login();
     bool ok = false;
     RunGuarded([&] {
+        // The set chosen may have come under a restore since the list: read here, before the
+        // operators are.
+        if (!target.CurrentDBName.isEmpty() && !EnterSetForLogin(target.CurrentDBName, target.CurrentAccountName))
+            return;
         if (!CheckOPerator(name, password))
             return;
         const QString clientWhere = ClientVisibilityFilter(strUseNo, strUseCode, false);
@@ -700,7 +729,10 @@ void TfrmUseAccount::suibtLoginClick()
 void TfrmUseAccount::suiLgLastClick()
 {
     pageControl->setCurrentIndex(1);
-    RunGuarded([this] { IniForm(); });
+    RunGuarded([this] {
+        if (ReopenEndedSession())
+            IniForm();
+    });
 }
 
 void TfrmUseAccount::suiLgCancelClick()

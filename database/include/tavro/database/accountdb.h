@@ -225,13 +225,18 @@ void forgetOtherOpenSets(Connection &conn, const QString &dbName);
 // A restore holds the set from before it asks who has it open until it ends, so that a program cut
 // off by it cannot come back in under it; each replacement of the set counts, so that a program
 // that had the set open learns on its return that the set is another one now.
+// The hold lives as long as the session lock its program took (SqlDriver::takeSessionLock): a
+// restore whose program died, on whichever computer, holds nothing from that moment.
 struct SetRestoreState {
     bool restoring = false;   // another live program restores it now
     int restoreNo = 0;        // times it was replaced by a restore
+    QString holder;           // that program, its computer and process, for messages
 };
 SetRestoreState setRestoreState(Connection &conn, const QString &dbName);
+// "帐套“<setName>”正在被其他程序恢复数据（<holder>），请稍后再试！"
+QString restoringMessage(const QString &setName, const QString &holder);
 // Holds dbName for a restore by this process (again, when it holds it already). Throws
-// DbError(Kind::Conflict) while another live program restores it.
+// DbError(Kind::Conflict), naming the holder, while another live program restores it.
 void holdSetForRestore(Connection &conn, const QString &dbName);
 // Counts a replacement of dbName; written just before the swap, so that a restore that dies
 // half-way rather sends the others to log in again once too often than never.
@@ -254,6 +259,21 @@ private:
     QString m_dbName;
     bool m_kept = false;
 };
+
+// ---- the set a program logged in to (the back office and the till alike)
+// Records the account set conn works in as open by this program and keeps the record fresh while
+// the program runs (every kOpenSetBeatSeconds), following conn to whichever set it moves to.
+// Called at each login: the set conn works in now is the one logged in to, and the restores it
+// has been through are counted from there.
+void trackOpenSet(Connection &conn);
+// Whether database, which this program works in, is under another program's restore now or was
+// replaced by a restore since the login (trackOpenSet) opened it. Errors reach the caller.
+enum class SetReplacement { None, Restoring, Restored };
+struct SetReplacementState {
+    SetReplacement replaced = SetReplacement::None;
+    QString holder;   // the restoring program, while Restoring
+};
+SetReplacementState setReplacedSinceLogin(Connection &conn, const QString &database);
 
 // ---- account sets
 // A set is built whole under a name of its own and then moved to its name, still marked

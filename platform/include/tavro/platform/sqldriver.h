@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QSqlQuery;
 
@@ -75,6 +76,15 @@ public:
     // embedded engine, which has no server processes.
     virtual QVariantList otherSessions(Connection &, const QString &) { return {}; }
     virtual void endSession(Connection &, const QVariant &) {}
+
+    // A lock of this session on key that the server drops with the session, however it ends (its
+    // process killed, its computer gone), so that other computers can tell a live holder from a
+    // dead one. Taking it again while holding it is no error. False when another session holds
+    // it; true, and nothing held, where the engine has no sessions of its own (the embedded one).
+    virtual bool takeSessionLock(Connection &, int key) { (void)key; return true; }
+    virtual void releaseSessionLock(Connection &, int key) { (void)key; }
+    // Whether some session holds the lock on key now; nullopt where the engine cannot tell.
+    virtual std::optional<bool> sessionLockHeld(Connection &, int key) { (void)key; return std::nullopt; }
 
     // Makes the current transaction the only one drawing new keys of table until it ends, so that a
     // key read as the largest plus one is still free when the row is written. The embedded

@@ -31,6 +31,7 @@
 #include <map>
 #include <memory>
 #include <poll.h>
+#include <sched.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -40,6 +41,23 @@
 extern char **environ;
 
 namespace tavro::test {
+
+// The environment variable that runs a child as another computer: its value is the host name the
+// child's process sees (a host-name namespace of its own), so what it records names that
+// computer and what it does cannot be asked of this one's processes.
+inline constexpr char kChildHostVariable[] = "TAVRO_TEST_CHILD_HOST";
+
+// Takes the host name the environment gives; false (and the child ends) where it cannot.
+inline bool takeChildHostName()
+{
+    const char *host = std::getenv(kChildHostVariable);
+    if (!host || !*host)
+        return true;
+    // Root may make the namespace at once; anyone else within a user namespace of its own.
+    if (::unshare(CLONE_NEWUTS) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWUTS) != 0)
+        return false;
+    return ::sethostname(host, std::strlen(host)) == 0;
+}
 
 namespace forked {
 
@@ -100,6 +118,8 @@ inline void onChild(int)
     ::clearenv();
     for (qsizetype i = 4 + argc; i < f.size(); ++i)
         ::putenv(::strdup(QByteArray::fromHex(f.at(i)).constData()));
+    if (!takeChildHostName())
+        ::_exit(125);
     const int rc = realMain(argc, argv);
     std::fflush(stdout);
     std::exit(rc);
@@ -191,6 +211,8 @@ inline int childMain(int argc, char **argv, int (*realMain)(int, char **))
 {
     if (argc == 2 && std::strcmp(argv[1], "--serve-forks") == 0)
         return forked::serve(realMain);
+    if (!takeChildHostName())
+        return 125;
     return realMain(argc, argv);
 }
 

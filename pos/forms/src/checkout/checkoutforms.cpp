@@ -844,7 +844,9 @@ void TfrmQTXSPay::confirm()
     CheckoutPayments p = payments();
     p.change = change;
     bool saved = false;
-    RunGuarded([&] {
+    // A server lost during the save (or a set a restore has taken) sends the till offline, and
+    // the sale is saved once more there, in the till's file.
+    RunOnWorkConnection([&] {
         WriteCheckoutPayments(m_sale.dtsMain, p, CurrentSale().intCardKind, GetServerTime());
         saved = SaveSaleOrder(m_sale.dtsMain, m_sale.dtsDetail, true);
     });

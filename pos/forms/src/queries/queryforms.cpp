@@ -91,12 +91,12 @@ void TfrmQryBase::showEvent(QShowEvent *event)
     filters->addWidget(btnQuery);
     filters->addWidget(btnExport);
     filters->addStretch();
+    // Read as every right of the till is: a lost server takes the till offline, where the right
+    // is read again; an unanswered read is no refusal.
+    const bool allowed = CashierMay(m_right, m_refusal);
     lblMode->setText(QStringLiteral("当前模式：") + (Till().blnNetMode ? QStringLiteral("连网查看后台") : QStringLiteral("断网查看前台")));
-    bool allowed = false;
-    RunGuarded([&] { allowed = HasCashierRight(m_right); });
     if (!allowed) {
         refused = true;
-        ShowHintBox(m_refusal);
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         return;
     }

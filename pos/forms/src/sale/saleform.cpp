@@ -445,6 +445,8 @@ bool TfrmQTSale::runKey(QKeyCombination key)
             }
         }
         RunGuarded(c.run);
+        // A command's own window (the checkout's save) may have met a lost server.
+        showOfflineAfterLoss();
         return true;
     }
     return false;
@@ -733,7 +735,8 @@ void TfrmQTSale::gridEditDone()
 
 void TfrmQTSale::showOfflineAfterLoss()
 {
-    if (!Till().blnNetMode && lblConnectSever->text() == QStringLiteral("连网销售"))
+    // Either of the connected mode's captions (the opening one, or the mode key's).
+    if (!Till().blnNetMode && lblConnectSever->text().startsWith(QStringLiteral("连网")))
         lblConnectSever->setText(QStringLiteral("断网销售"));
 }
 

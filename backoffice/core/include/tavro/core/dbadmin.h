@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tavro/database/accountdb.h"
 #include "tavro/platform/connection.h"
 
 #include <QString>
@@ -39,7 +40,11 @@ bool BackupDatabase(Connection &conn, const QString &database, const QString &fi
 // "还原数据库失败！原因：" + reason and answers false. dataFolder is the Data folder of the embedded
 // engine, where the connection keeps its files anyway; it is accepted for the callers' sake.
 bool RestoreDatabase(const QString &file, const QString &database, const QString &dataFolder);
-// Ends other sessions on database before a restore, asking first; false when the user declines.
+// Told when the question before a restore is answered 否: nothing failed, nothing changed.
+inline const QString NothingRestoredMessage = QStringLiteral("没有恢复数据，帐套保持原样。");
+// Ends other sessions on database before a restore, asking first (the programs that recorded the
+// set named below the question); false when the user declines, who is told nothing was restored.
+// Either way it says why it answers false, so the caller adds nothing.
 // The set is held for the restore first (db::holdSetForRestore), so that no program comes back
 // into it; true leaves it held for the restore that follows, which releases it, false releases it.
 // The programs that registered the set as open count on both engines: after 是 those whose
@@ -58,7 +63,7 @@ bool AttachDatabase(const QString &dataFile, const QString &logFile, const QStri
 void TrackOpenSet(Connection &conn);
 // Whether database, which this program works in, is under another program's restore now or was
 // replaced by a restore since the login (TrackOpenSet) opened it. Errors reach the caller.
-enum class SetReplacement { None, Restoring, Restored };
+using SetReplacement = db::SetReplacement;
 SetReplacement SetReplacedUnderProgram(Connection &conn, const QString &database);
 // The embedded engine's data folder, with a trailing "/".
 QString GetSqlServerDataDir();

@@ -115,6 +115,14 @@ public:
     // Active operator name whose password is password; fills strUse*. Shows why not otherwise.
     bool CheckOPerator(const QString &name, const QString &password);
     void IniOperator();
+    // A session ended under the wizard (a restore's 是 elsewhere) is opened again on the
+    // registry, so what the wizard reads next is an answer, not the server's word for the ended
+    // session. False, and said, when the server does not answer.
+    bool ReopenEndedSession();
+    // Whether the set may be entered for a login now: a connection a restore's 是 ended is
+    // opened again first; a set another program restores is refused, naming it and that program,
+    // and the wizard stays open. True when the set is free (the connection then works in it).
+    bool EnterSetForLogin(const QString &dbName, const QString &accountName);
     void DeleteMSDBRecord(int accountNo);
     bool CheckSelectAccount() { return true; }
     // The hidden keys' operations (after the re-login).

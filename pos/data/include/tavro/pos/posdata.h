@@ -106,9 +106,18 @@ bool ConnectServer(Connection &conn, const QString &server, const QString &user,
 // Opens and closes a connection to the server (registry only); true when it answered.
 bool TestServerConnection(const QString &server, const QString &user, const QString &password);
 // Connects conServer to the account set marked for tills; sets blnNetMode and blnDemoAccount.
+// The login is recorded (the restores the set has been through, and the till among the programs
+// that have it open); a set another program restores now is refused, naming that program.
 bool ConnectPosAccount(const QString &server, const QString &user, const QString &password);
 // The POS account set's database name on conServer, made current.
 bool FindPosAccountDb(QString &name);
+// Why the till may not go on in the set conServer works in: it is under another program's restore
+// now, or was replaced by one since the login (the message for the cashier); empty when it may.
+// Errors reach the caller.
+QString ServerSetRefusal();
+// The server no longer answers, or the set it works in is under a restore or was replaced since
+// the login: what the till writes there would be lost.
+bool ServerSetLost();
 // Connected: goes offline. Offline: reconnects with [ConnectSet] of QTSet.ini; false (and a hint)
 // when the server does not answer.
 bool ToggleWorkMode();

@@ -45,11 +45,16 @@ void installMessageBoxes();
 QSize FitOnScreen(int width, int height);
 
 // ---- a lost server
-// The server connection opened again with its own settings and a 15-second timeout.
+// The server connection opened again with its own settings and a 15-second timeout. A set
+// under another program's restore, or replaced by one since the login, is not entered: the
+// connection is closed and UserError carries the message for the cashier (ServerSetRefusal).
 bool ReconnectServer();
 // A failure while the till works connected and the server no longer answers: one reconnection,
-// else "网络故障！系统自动切换到『断网销售』模式。" and the offline mode. True when it was such a loss (the
-// till connected again or offline now); false when the server answers or the till is offline.
+// else "网络故障！系统自动切换到『断网销售』模式。" and the offline mode. Where the set is under a restore
+// or was replaced (the reconnection's refusal, or the server answering with such a set), the
+// cashier is told that instead, and the till goes offline too. True when it was such a loss (the
+// till connected again or offline now); false when the server answers for the set as logged in
+// to, or the till is offline.
 bool RecoverLostServer(const std::function<bool()> &reconnect);
 // A read where the till works: when it fails on a lost server, RecoverLostServer and the read once
 // more where the till works then; any other failure is shown. False when it did not go through.
