@@ -1,8 +1,11 @@
 #include "tavro/database/accountdb.h"
 
 #include "internal.h"
+#include "tavro/platform/dataset.h"
+#include "tavro/platform/sqldriver.h"
 #include "tavro/platform/sqltext.h"
 
+#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
@@ -73,6 +76,7 @@ struct ColumnSettings {
     QVariant caption;
     QVariant width;
     QVariant visible;
+    QString shippedCaption;  // the caption shipped before, beside the user's
 };
 
 QString columnKey(const QString &dataNo, const QString &field)
@@ -91,6 +95,7 @@ QHash<QString, ColumnSettings> customisedColumns(Connection &conn, const QSet<QS
         if (!keys.contains(dataNo.toLower()))
             continue;
         ColumnSettings c;
+        c.shippedCaption = q.value(2).toString();
         if (q.value(3).toString() != q.value(2).toString())
             c.caption = q.value(3);
         if (q.value(5).toInt() != q.value(4).toInt())
@@ -101,6 +106,73 @@ QHash<QString, ColumnSettings> customisedColumns(Connection &conn, const QSet<QS
             out.insert(columnKey(dataNo, q.value(1).toString()), c);
     }
     return out;
+}
+
+
+// Reports defined by the users live in the module SQL store beside the system modules; neither
+// the store's loader nor an upgrade touches them.
+const QString kUserReportType = QStringLiteral("自定义报表");
+
+const QString kShippedHash = QStringLiteral("ShippedHash");
+
+// Keys and fingerprints ("key hash", the key in lower case) of the texts builds shipped before the
+// set kept a fingerprint of its own (database/modulesql/earlier_texts.txt).
+const QSet<QString> &earlierShippedTexts()
+{
+    static const QSet<QString> texts = [] {
+        QSet<QString> out;
+        const QString text = detail::readResource(detail::kResourceRoot + QStringLiteral("/modulesql/earlier_texts.txt"));
+        for (const QString &line : text.split(QLatin1Char('\n'))) {
+            const QString t = line.trimmed();
+            if (t.isEmpty() || t.startsWith(QLatin1Char('#')))
+                continue;
+            out.insert(t.section(QLatin1Char(' '), 0, 0).toLower() + QLatin1Char(' ') + t.section(QLatin1Char(' '), -1));
+        }
+        return out;
+    }();
+    return texts;
+}
+
+// Records the fingerprint of each shipped text (key -> text) where the set keeps them.
+void markShippedTexts(Connection &conn, const QHash<QString, QString> &texts)
+{
+    if (!conn.columnNames(QStringLiteral("XTSqlData")).contains(kShippedHash, Qt::CaseInsensitive))
+        return;
+    Connection::Statement mark(conn, QStringLiteral("UPDATE XTSqlData SET ShippedHash=? WHERE DataNo=?"));
+    for (auto it = texts.cbegin(); it != texts.cend(); ++it)
+        mark.exec(Params{moduleTextFingerprint(it.value()), it.key()});
+}
+
+// The package's columns the kept text does not name; none when it selects "*" (every column).
+QStringList columnsNotNamed(const QString &text, const QStringList &columns, sql::Dialect dialect)
+{
+    QSet<QString> named;
+    for (const sql::Token &t : sql::tokens(text, dialect)) {
+        const QString word = text.mid(t.start, t.end - t.start);
+        if (t.kind == sql::Token::Other && word == QLatin1String("*"))
+            return {};
+        if (t.kind == sql::Token::Word)
+            named.insert(word.toLower());
+        else if (t.kind == sql::Token::QuotedName)
+            named.insert(word.mid(1, word.size() - 2).toLower());
+    }
+    QStringList out;
+    for (const QString &c : columns) {
+        if (!named.contains(c.toLower()))
+            out << c;
+    }
+    return out;
+}
+
+// "DataNo NOT IN (...)" over keys, quoted; empty without keys.
+QString notAmong(const QStringList &keys)
+{
+    if (keys.isEmpty())
+        return {};
+    QStringList quoted;
+    for (const QString &k : keys)
+        quoted << sql::quote(k);
+    return QStringLiteral(" AND DataNo NOT IN (") + quoted.join(QLatin1Char(',')) + QLatin1Char(')');
 }
 
 } // namespace
@@ -230,7 +302,99 @@ void loadModuleStore(Connection &conn)
     }
     data.flush();
     fields.flush();
+    QHash<QString, QString> texts;
+    for (const ModuleSql &m : modules)
+        texts.insert(m.dataNo, m.sql);
+    markShippedTexts(conn, texts);
     t.commit();
+}
+
+QString moduleTextFingerprint(const QString &sql)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(sql.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+QList<KeptModuleText> upgradeModuleStore(Connection &package, Connection &conn)
+{
+    const QString system = QStringLiteral("COALESCE(DataType,'')<>") + sql::quote(kUserReportType);
+    // The new version's modules and their columns.
+    QHash<QString, QString> shipped;  // key -> text
+    QHash<QString, QString> keyCase;  // lower-case key -> key
+    const Dataset packageModules = package.query(QStringLiteral("SELECT DataNo, DataSql FROM XTSqlData WHERE ") + system);
+    for (int r = 0; r < packageModules.rowCount(); ++r) {
+        const QString key = packageModules.value(r, 0).toString();
+        shipped.insert(key, packageModules.value(r, 1).toString());
+        keyCase.insert(key.toLower(), key);
+    }
+    QHash<QString, QStringList> packageFields;          // lower-case key -> fields
+    QHash<QString, QString> packageCaptions;            // columnKey -> caption
+    const Dataset fieldRows = package.query(QStringLiteral("SELECT DataNo, SqFieldName, SqCFieldName FROM XTSqlField ORDER BY DataNo, SerialNo"));
+    for (int r = 0; r < fieldRows.rowCount(); ++r) {
+        const QString key = fieldRows.value(r, 0).toString();
+        packageFields[key.toLower()] << fieldRows.value(r, 1).toString();
+        packageCaptions.insert(columnKey(key, fieldRows.value(r, 1).toString()), fieldRows.value(r, 2).toString());
+    }
+
+    // The set's system modules: a text that is what was shipped before is replaced, one the
+    // operator changed stays.
+    const bool marked = conn.columnNames(QStringLiteral("XTSqlData")).contains(kShippedHash, Qt::CaseInsensitive);
+    const Dataset own = conn.query(QStringLiteral("SELECT DataNo, Name, DataSql, %1 FROM XTSqlData WHERE ").arg(marked ? kShippedHash : QStringLiteral("NULL")) + system);
+    QList<KeptModuleText> told;
+    QStringList keptKeys;
+    QSet<QString> replaced;
+    QHash<QString, QString> names;  // lower-case key -> the module's caption
+    for (int r = 0; r < own.rowCount(); ++r) {
+        const QString key = keyCase.value(own.value(r, 0).toString().toLower());
+        if (key.isEmpty())
+            continue;
+        names.insert(key.toLower(), own.value(r, 1).toString());
+        const QString text = own.value(r, 2).toString();
+        const QString fingerprint = moduleTextFingerprint(text);
+        const QString newFingerprint = moduleTextFingerprint(shipped.value(key));
+        const QVariant before = own.value(r, 3);
+        const bool shippedBefore = fingerprint == newFingerprint
+                                   || (before.isNull() ? earlierShippedTexts().contains(key.toLower() + QLatin1Char(' ') + fingerprint)
+                                                       : before.toString() == fingerprint);
+        if (shippedBefore) {
+            replaced.insert(key.toLower());
+            continue;
+        }
+        keptKeys << own.value(r, 0).toString();
+        // Where the set knows that the text shipped before is the new one, nothing changed beside it.
+        if (before.isNull() || before.toString() != newFingerprint)
+            told.append({key, own.value(r, 1).toString(), {}, {}, {},
+                         columnsNotNamed(text, packageFields.value(key.toLower()), conn.driver().dialect())});
+    }
+
+    const QHash<QString, ColumnSettings> custom = customisedColumns(conn, replaced);
+    QStringList userReports;
+    const Dataset reports = conn.query(QStringLiteral("SELECT DataNo FROM XTSqlData WHERE DataType=?"), Params{kUserReportType});
+    for (int r = 0; r < reports.rowCount(); ++r)
+        userReports << reports.value(r, 0).toString();
+    conn.exec(QStringLiteral("DELETE FROM XTSqlField WHERE NOT EXISTS (SELECT 1 FROM XTSqlData d WHERE d.DataNo=XTSqlField.DataNo AND d.DataType=?)")
+                  + notAmong(keptKeys),
+              Params{kUserReportType});
+    conn.exec(QStringLiteral("DELETE FROM XTSqlData WHERE ") + system + notAmong(keptKeys));
+    const QString copied = system + notAmong(keptKeys + userReports);
+    copyTableRows(package, conn, QStringLiteral("XTSqlData"), QStringLiteral("XTSqlData"), copied);
+    copyTableRows(package, conn, QStringLiteral("XTSqlField"), QStringLiteral("XTSqlField"), QStringLiteral("1=1") + notAmong(keptKeys + userReports));
+
+    // The operator's settings of a replaced module's columns that are still there.
+    Connection::Statement settings(conn, QStringLiteral("UPDATE XTSqlField SET CClientName=COALESCE(?, CClientName), ClientWidth=COALESCE(?, ClientWidth), "
+                                                        "ClientVisibleFlag=COALESCE(?, ClientVisibleFlag) WHERE DataNo=? AND SqFieldName=?"));
+    for (const QString &key : std::as_const(replaced)) {
+        for (const QString &field : packageFields.value(key)) {
+            const auto it = custom.constFind(columnKey(key, field));
+            if (it == custom.constEnd())
+                continue;
+            settings.exec(Params{it->caption, it->width, it->visible, keyCase.value(key), field});
+            const QString newCaption = packageCaptions.value(columnKey(key, field));
+            if (it->caption.isValid() && newCaption != it->shippedCaption)
+                told.append({keyCase.value(key), names.value(key), field, it->caption.toString(), newCaption, {}});
+        }
+    }
+    markShippedTexts(conn, shipped);
+    return told;
 }
 
 } // namespace tavro::db

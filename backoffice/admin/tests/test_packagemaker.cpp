@@ -47,7 +47,8 @@ TEST_P(PackageMaker, WritesAPackageTheReaderTrustsAndRefusesOnceDamaged)
         db::UpgradePackage package(QDir(home).filePath(QStringLiteral("Pack/Upgrade.dat")));
         EXPECT_EQ(package.highestVersion(), db::latestSchemaVersion());
         // Pending versions come in ascending order; none after the highest.
-        const QList<db::UpgradeScript> scripts = package.scriptsAfter(db::latestSchemaVersion() - 3, db().driver().engineName());
+        const QList<db::Migration> shipped = db::shippedMigrations(db().driver().engineName());
+        const QList<db::UpgradeScript> scripts = package.scriptsAfter(shipped.at(shipped.size() - 4).version, db().driver().engineName());
         ASSERT_EQ(scripts.size(), 3);
         EXPECT_LT(scripts.at(0).version, scripts.at(1).version);
         EXPECT_TRUE(package.scriptsAfter(db::latestSchemaVersion(), db().driver().engineName()).isEmpty());

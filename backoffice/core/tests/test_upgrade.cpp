@@ -85,6 +85,13 @@ QList<db::UpgradeScript> probedScripts()
     return scripts;
 }
 
+// The shipped version steps before the latest (numbers may be skipped).
+int shippedVersionBefore(int steps)
+{
+    const QList<db::UpgradeScript> scripts = db::shippedUpgradeScripts();
+    return scripts.at(scripts.size() - 1 - steps).version;
+}
+
 db::UpgradeScript script(int version, const QString &tableSql = {})
 {
     db::UpgradeScript s;
@@ -337,7 +344,7 @@ TEST_P(UpgradeTest, MinorUpgradeRunsTheNewerVersionsInOrderThenTakesThePackagesS
 {
     if (latest < 3)
         GTEST_SKIP() << "needs three schema versions";
-    Connection &account = accountAt(latest - 2);
+    Connection &account = accountAt(shippedVersionBefore(2));
     account.exec(QStringLiteral("INSERT INTO XTSqlData (DataNo, DataType, Name, DataSql) VALUES ('SQLDE1', '自定义报表', '我的报表', 'select 1'), "
                                 "('SQLOld', '基本资料', '旧模块', 'select 2')"));
     account.exec(QStringLiteral("INSERT INTO XTSqlField (DataNo, SerialNo, SqFieldName, SqCFieldName) VALUES ('SQLDE1', 1, 'a', '甲'), ('SQLOld', 1, 'b', '乙')"));
@@ -362,7 +369,7 @@ TEST_P(UpgradeTest, MinorUpgradeRunsTheNewerVersionsInOrderThenTakesThePackagesS
                                                "AND c.relname<>'tavro_reader_key'"))
                         .toBool());
     EXPECT_EQ(column(account, QStringLiteral("SELECT Step FROM UpgradeProbe ORDER BY Seq")),
-              (QStringList{QString::number(latest - 1), QString::number(latest)}));
+              (QStringList{QString::number(shippedVersionBefore(1)), QString::number(latest)}));
     const QStringList tables = account.tableNames();
     for (const QString &t : conn->tableNames())
         EXPECT_TRUE(tables.contains(t, Qt::CaseInsensitive)) << t.toStdString();
@@ -402,9 +409,8 @@ TEST_P(UpgradeTest, TheTillReportsColumnsAndDefaultTemplatesAreThePackagesAfterT
     db::loadModuleStore(*conn);
     db::loadDefaultReports(*conn);
     Connection &account = accountAt(changed - 1);
-    account.exec(QStringLiteral("INSERT INTO XTSqlData (DataNo, DataType, Name, DataSql) VALUES ('SQLQryShopSaleT', '报表', '零售店销售汇总表', 'select 1')"));
-    account.exec(QStringLiteral("INSERT INTO XTSqlField (DataNo, SerialNo, SqFieldName, SqCFieldName, CClientName) VALUES "
-                                "('SQLQryShopSaleT', 1, 'CashCardAmount', '储值卡', '储值卡')"));
+    db::loadModuleStore(account);
+    account.exec(QStringLiteral("UPDATE XTSqlField SET SqCFieldName='储值卡', CClientName='储值卡' WHERE DataNo='SQLQryShopSaleT' AND SqFieldName='CashCardAmount'"));
     account.exec(QStringLiteral("INSERT INTO XTReport (ModuleNo, ReportName, Report, IsDefault) VALUES "
                                 "('frmQryShopSaleT', '零售店销售汇总表', ?, 1), ('frmQryShopSaleT', '我的', ?, 0), "
                                 "('frmQryQTXSCashierDetail', '前台收银员收款明细表', ?, 1), ('frmQryQTXSGoodsTotal', '前台按商品销售汇总表', ?, 1)"),
@@ -427,6 +433,101 @@ TEST_P(UpgradeTest, TheTillReportsColumnsAndDefaultTemplatesAreThePackagesAfterT
     EXPECT_TRUE(column(account, fields).contains(QStringLiteral("SQLQryShopSaleT CashCardAmount 现金券")));
     EXPECT_EQ(report(account, "frmQryShopSaleT", "我的"), QByteArray("mine"));
     EXPECT_EQ(report(account, "frmQryQTXSGoodsTotal", "前台按商品销售汇总表"), QByteArray("old"));
+}
+
+// The next version as the package ships it: 客户资料's text and its columns (one the window
+// will use) changed, 品牌资料's text and one of its captions changed.
+void shipNextVersion(Connection &reference, const QString &mark)
+{
+    db::loadModuleStore(reference);
+    reference.exec(QStringLiteral("UPDATE XTSqlData SET DataSql=DataSql || ? WHERE DataNo IN ('SQLClient', 'SQLBrand')"), Params{mark});
+    reference.exec(QStringLiteral("INSERT INTO XTSqlField (DataNo, SerialNo, SqFieldName, SqCFieldName, CClientName) VALUES ('SQLClient', 99, 'ClientGradeX', '等级', '等级')"));
+    reference.exec(QStringLiteral("UPDATE XTSqlField SET SqCFieldName='品牌名', CClientName='品牌名' WHERE DataNo='SQLBrand' AND SqFieldName='BrandName'"));
+}
+
+// What an administrator changes in SQL语句编辑器 and 模块列设置 and the print designer: a line in
+// 客户资料's text, the caption of its customer name, two captions of 品牌资料 (one the next version
+// changes too) and an own template.
+void changeAsAnOperator(Connection &account)
+{
+    account.exec(QStringLiteral("UPDATE XTSqlData SET DataSql=DataSql || ? WHERE DataNo='SQLClient'"), Params{QStringLiteral("\n-- 店长改")});
+    const QString caption = QStringLiteral("UPDATE XTSqlField SET CClientName=? WHERE DataNo=? AND SqFieldName=?");
+    account.exec(caption, Params{QStringLiteral("客户全称"), QStringLiteral("SQLClient"), QStringLiteral("ClientName")});
+    account.exec(caption, Params{QStringLiteral("牌子"), QStringLiteral("SQLBrand"), QStringLiteral("BrandName")});
+    account.exec(caption, Params{QStringLiteral("牌号"), QStringLiteral("SQLBrand"), QStringLiteral("BrandCode")});
+    account.exec(QStringLiteral("INSERT INTO XTReport (ModuleNo, ReportName, Report) VALUES ('M1', 'mine', ?)"), Params{QByteArray("account")});
+}
+
+const QString kKeptHint = QStringLiteral("升级保留了以下您修改过的内容，新版本发布的内容与之不同，请对照新版本检查：");
+const QString kKeptText = QStringLiteral("SQL语句：客户资料（SQLClient），新版本的窗口要用的列ClientGradeX不在保留的语句中，该窗口可能不能正常使用");
+const QString kKeptCaption = QStringLiteral("列标题：品牌资料（SQLBrand）的BrandName保留为“牌子”，新版本为“品牌名”");
+
+// A set made by any earlier version, its module texts as that version shipped them (the program's
+// list of earlier texts knows them), keeps what the operator changed, takes the new text where it
+// still held the shipped one, and says what it kept beside a shipped change, on screen and in the
+// user log.
+TEST_P(UpgradeTest, AnUpgradeFromEveryEarlierVersionKeepsTheOperatorsTextsCaptionsAndTemplates)
+{
+    shipNextVersion(*conn, QStringLiteral("\n-- 新版本"));
+    writePackage(db::shippedUpgradeScripts());
+    const auto text = [](Connection &c, const char *dataNo) {
+        return c.scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo=?"), Params{QString::fromLatin1(dataNo)}).toString();
+    };
+    const QString captions = QStringLiteral("SELECT SqFieldName || ' ' || SqCFieldName || ' ' || CClientName FROM XTSqlField WHERE DataNo=? ORDER BY SerialNo");
+    const QList<db::UpgradeScript> versions = db::shippedUpgradeScripts();
+    for (int i = 0; i + 1 < versions.size(); ++i) {
+        const int version = versions.at(i).version;
+        SCOPED_TRACE(version);
+        messages.clear();
+        Connection &account = accountAt(version);
+        db::loadModuleStore(account);
+        changeAsAnOperator(account);
+        const QString operatorsText = text(account, "SQLClient");
+        const QStringList clientColumns = column(account, captions, Params{QStringLiteral("SQLClient")});
+
+        ASSERT_EQ(upgrade(), UpgradeCompleted) << messages.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(messages.texts(), (QStringList{kQuestion, kKeptHint + QLatin1Char('\n') + kKeptText + QLatin1Char('\n') + kKeptCaption}));
+        EXPECT_EQ(column(account, QStringLiteral("SELECT ActionContent FROM XTUserLog WHERE ModuleNo='frmMain' ORDER BY LogID")),
+                  (QStringList{QStringLiteral("升级保留") + kKeptText, QStringLiteral("升级保留") + kKeptCaption}));
+        // The changed module stays whole; the other takes the new text and keeps the captions.
+        EXPECT_EQ(text(account, "SQLClient"), operatorsText);
+        EXPECT_EQ(column(account, captions, Params{QStringLiteral("SQLClient")}), clientColumns);
+        EXPECT_EQ(text(account, "SQLBrand"), text(*conn, "SQLBrand"));
+        const QStringList brand = column(account, captions, Params{QStringLiteral("SQLBrand")});
+        EXPECT_TRUE(brand.contains(QStringLiteral("BrandName 品牌名 牌子"))) << brand.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(brand.contains(QStringLiteral("BrandCode 品牌编号 牌号"))) << brand.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(account.scalar(QStringLiteral("SELECT Report FROM XTReport WHERE ReportName='mine'")).toByteArray(), QByteArray("account"));
+        // From now on the set knows what was shipped.
+        EXPECT_EQ(column(account, QStringLiteral("SELECT ShippedHash FROM XTSqlData WHERE DataNo IN ('SQLBrand', 'SQLClient') ORDER BY DataNo")),
+                  (QStringList{db::moduleTextFingerprint(text(*conn, "SQLBrand")), db::moduleTextFingerprint(text(*conn, "SQLClient"))}));
+    }
+}
+
+// The next upgrade goes by the fingerprint the last one kept: a text the last package shipped is
+// replaced though no earlier build shipped it, and a text kept before is kept without a word while
+// the shipped one stays as it was.
+TEST_P(UpgradeTest, TheNextUpgradeGoesByTheFingerprintOfTheShippedText)
+{
+    Connection &account = accountAt(shippedVersionBefore(1));
+    db::loadModuleStore(account);
+    changeAsAnOperator(account);
+    shipNextVersion(*conn, QStringLiteral("\n-- 新版本"));
+    writePackage(db::shippedUpgradeScripts());
+    ASSERT_EQ(upgrade(), UpgradeCompleted) << messages.texts().join(QLatin1Char('|')).toStdString();
+    const QString kept = account.scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo='SQLClient'")).toString();
+    ASSERT_TRUE(kept.endsWith(QStringLiteral("-- 店长改")));
+
+    // The set goes back one version; the package after brings 品牌资料's text on once more.
+    account.exec(QStringLiteral("DELETE FROM XTUpgrade WHERE UpgradeID=?"), Params{latest});
+    conn->exec(QStringLiteral("UPDATE XTSqlData SET DataSql=DataSql || ? WHERE DataNo='SQLBrand'"), Params{QStringLiteral("\n-- 再新")});
+    QList<db::UpgradeScript> scripts = db::shippedUpgradeScripts();
+    scripts.last() = script(latest);
+    writePackage(scripts);
+    messages.clear();
+    ASSERT_EQ(upgrade(), UpgradeCompleted);
+    EXPECT_EQ(messages.texts(), QStringList{kQuestion});
+    EXPECT_EQ(account.scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo='SQLClient'")).toString(), kept);
+    EXPECT_TRUE(account.scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo='SQLBrand'")).toString().endsWith(QStringLiteral("-- 新版本\n-- 再新")));
 }
 
 // An upgrade by a login that may not give back set_config (which an earlier release took from
@@ -517,7 +618,7 @@ TEST_P(UpgradeTest, AFailingVersionUndoesEveryVersionAndTheSystemData)
         SCOPED_TRACE(c.label);
         messages.clear();
         progress.clear();
-        Connection &account = accountAt(latest - 2);
+        Connection &account = accountAt(shippedVersionBefore(2));
         account.exec(QStringLiteral("INSERT INTO XTSqlData (DataNo, DataType, Name) VALUES ('SQLOld', '基本资料', '旧模块')"));
         const QStringList tablesBefore = account.tableNames();
         const QStringList upgradesBefore = column(account, QStringLiteral("SELECT UpgradeID FROM XTUpgrade ORDER BY UpgradeID"));
@@ -552,7 +653,7 @@ TEST_P(UpgradeTest, DecliningOrNotBeingAnAdministratorKeepsTheOldSchema)
         {QMessageBox::Yes, QStringLiteral("clerk"), {kQuestion, QStringLiteral("对不起，只有系统管理员才可以升级！")}},
         {QMessageBox::Yes, QStringLiteral("nobody"), {kQuestion, QStringLiteral("对不起，只有系统管理员才可以升级！")}},
     };
-    Connection &account = accountAt(latest - 1);
+    Connection &account = accountAt(shippedVersionBefore(1));
     writePackage(db::shippedUpgradeScripts());
     for (const auto &c : cases) {
         SCOPED_TRACE(c.user.toStdString());
@@ -561,14 +662,14 @@ TEST_P(UpgradeTest, DecliningOrNotBeingAnAdministratorKeepsTheOldSchema)
         Login().CurrentUserCode = c.user;
         EXPECT_EQ(upgrade(), UpgradeNotDone);
         EXPECT_EQ(messages.texts(), c.shown);
-        EXPECT_EQ(db::schemaVersion(account), latest - 1);
+        EXPECT_EQ(db::schemaVersion(account), shippedVersionBefore(1));
         EXPECT_TRUE(progress.isEmpty());
     }
 }
 
 TEST_P(UpgradeTest, ADamagedPackageIsRefusedBeforeAnythingOfItRuns)
 {
-    Connection &account = accountAt(latest - 1);
+    Connection &account = accountAt(shippedVersionBefore(1));
     writePackage(db::shippedUpgradeScripts());
     QByteArray bytes = fileBytes(UpgradePackagePath());
     // A byte inside the last version's script.
@@ -581,7 +682,7 @@ TEST_P(UpgradeTest, ADamagedPackageIsRefusedBeforeAnythingOfItRuns)
     EXPECT_EQ(e.text(), QStringLiteral("升级包%1已损坏或被改动，不能用于升级！").arg(UpgradePackagePath()));
     EXPECT_TRUE(messages.shown.isEmpty());
     EXPECT_TRUE(progress.isEmpty());
-    EXPECT_EQ(db::schemaVersion(account), latest - 1);
+    EXPECT_EQ(db::schemaVersion(account), shippedVersionBefore(1));
 }
 
 TEST_P(UpgradeTest, AnAccountSetWithoutAReadableVersionIsAnError)

@@ -112,6 +112,27 @@ bool isShippedModuleSql(const QString &dataNo, const QString &text);
 // field name keeps the user's caption, width and visibility.
 void loadModuleStore(Connection &conn);
 
+// The fingerprint a set keeps of a shipped module text (XTSqlData.ShippedHash): SHA-256, hex.
+QString moduleTextFingerprint(const QString &sql);
+
+// What an upgrade kept of the operator's beside a shipped text or caption that changed.
+struct KeptModuleText {
+    QString dataNo;
+    QString name;                 // the module's caption
+    QString field;                // empty: the SQL text; else the column whose caption was kept
+    QString keptCaption;          // the operator's caption
+    QString shippedCaption;       // the new version's caption
+    QStringList missingColumns;   // columns the new version lists that the kept text does not name
+};
+
+// The module SQL store's part of an upgrade, in the caller's transaction: every system module
+// (user-defined reports stay as they are) becomes the package's where the set still holds the text
+// shipped before (the set's fingerprint of it, or for sets from before the fingerprint, a text some
+// earlier build shipped); a text the operator changed stays, with its columns. A replaced module's
+// columns keep the operator's caption, width and visibility. Modules the package lacks are
+// removed. Answers what was kept where the shipped text or caption changed beside it.
+QList<KeptModuleText> upgradeModuleStore(Connection &package, Connection &conn);
+
 // ---- default print templates (XTReport rows with IsDefault=1)
 struct ShippedReport {
     QString moduleNo;
