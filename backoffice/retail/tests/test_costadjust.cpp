@@ -8,6 +8,7 @@
 #include "tavro/masterdata/registerforms.h"
 #include "tavro/retail/registerforms.h"
 #include "tavro/test/booksbalance.h"
+#include "tavro/test/waits.h"
 
 using namespace tavro;
 
@@ -77,7 +78,7 @@ TEST_P(CostAdjustWindow, AnAdjustmentEnteredBeforeAnotherApprovalPutsBackTheCost
     w->window()->show();
     const auto key = [&](Qt::Key k, Qt::KeyboardModifiers m) {
         w->window()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w->window(), tavro::test::kXWaitMs));
+        tavro::test::waitForActive(w->window());
         QTest::keyClick(QApplication::focusWidget(), k, m);
         pumpEvents();
     };
