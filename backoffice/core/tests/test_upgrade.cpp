@@ -409,8 +409,33 @@ TEST_P(UpgradeTest, TheTillReportsColumnsAndDefaultTemplatesAreThePackagesAfterT
     db::loadModuleStore(*conn);
     db::loadDefaultReports(*conn);
     Connection &account = accountAt(changed - 1);
+    // The shop report as the build before that version shipped it: the text the version mends, its
+    // columns without the card's, the vouchers' captioned 储值卡 and WeChat pay's 微信.
     db::loadModuleStore(account);
-    account.exec(QStringLiteral("UPDATE XTSqlField SET SqCFieldName='储值卡', CClientName='储值卡' WHERE DataNo='SQLQryShopSaleT' AND SqFieldName='CashCardAmount'"));
+    QString mends;
+    for (const db::Migration &m : db::shippedMigrations(account.driver().engineName()))
+        if (m.version == changed)
+            mends = m.text;
+    const QString from = QStringLiteral("WHERE DataNo='SQLQryShopSaleT' AND DataSql=\n'");
+    const qsizetype start = mends.indexOf(from) + from.size();
+    ASSERT_GT(start, from.size());
+    const QString oldText = mends.mid(start, mends.indexOf(QStringLiteral("';"), start) - start).replace(QStringLiteral("''"), QStringLiteral("'"));
+    QList<db::ModuleField> oldColumns;
+    for (const db::ModuleSql &m : db::shippedModules())
+        for (db::ModuleField f : m.fields)
+            if (m.dataNo == QLatin1String("SQLQryShopSaleT") && f.fieldName != QLatin1String("CardAmount")) {
+                if (f.fieldName == QLatin1String("CashCardAmount") || f.fieldName == QLatin1String("WXAmount"))
+                    f.caption = f.fieldName == QLatin1String("WXAmount") ? QStringLiteral("微信") : QStringLiteral("储值卡");
+                f.serialNo = int(oldColumns.size()) + 1;
+                oldColumns << f;
+            }
+    account.exec(QStringLiteral("UPDATE XTSqlData SET DataSql=? WHERE DataNo='SQLQryShopSaleT'"), Params{oldText});
+    account.exec(QStringLiteral("DELETE FROM XTSqlField WHERE DataNo='SQLQryShopSaleT'"));
+    for (const db::ModuleField &f : oldColumns)
+        account.exec(QStringLiteral("INSERT INTO XTSqlField (DataNo, SerialNo, SqFieldName, SqCFieldName, FieldWidth, ReadFlag, VisibleFlag, FixFlag, KeyFlag, "
+                                    "SumFlag, CClientName, ClientWidth, ClientVisibleFlag) VALUES ('SQLQryShopSaleT', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                     Params{f.serialNo, f.fieldName, f.caption, f.width, int(f.readOnly), int(f.visible), int(f.fixed), int(f.key), int(f.sum), f.caption,
+                            f.width, int(f.visible)});
     account.exec(QStringLiteral("INSERT INTO XTReport (ModuleNo, ReportName, Report, IsDefault) VALUES "
                                 "('frmQryShopSaleT', '零售店销售汇总表', ?, 1), ('frmQryShopSaleT', '我的', ?, 0), "
                                 "('frmQryQTXSCashierDetail', '前台收银员收款明细表', ?, 1), ('frmQryQTXSGoodsTotal', '前台按商品销售汇总表', ?, 1)"),
@@ -446,11 +471,13 @@ void shipNextVersion(Connection &reference, const QString &mark)
 }
 
 // What an administrator changes in SQL语句编辑器 and 模块列设置 and the print designer: a line in
-// 客户资料's text, the caption of its customer name, two captions of 品牌资料 (one the next version
-// changes too) and an own template.
+// 客户资料's text, the caption of its customer name, 颜色资料's caption of the colour name in the
+// editor (which writes the column's caption as shipped too), two captions of 品牌资料 (one the next
+// version changes too) and an own template.
 void changeAsAnOperator(Connection &account)
 {
     account.exec(QStringLiteral("UPDATE XTSqlData SET DataSql=DataSql || ? WHERE DataNo='SQLClient'"), Params{QStringLiteral("\n-- 店长改")});
+    account.exec(QStringLiteral("UPDATE XTSqlField SET SqCFieldName='色名', CClientName='色名' WHERE DataNo='SQLColor' AND SqFieldName='ColorName'"));
     const QString caption = QStringLiteral("UPDATE XTSqlField SET CClientName=? WHERE DataNo=? AND SqFieldName=?");
     account.exec(caption, Params{QStringLiteral("客户全称"), QStringLiteral("SQLClient"), QStringLiteral("ClientName")});
     account.exec(caption, Params{QStringLiteral("牌子"), QStringLiteral("SQLBrand"), QStringLiteral("BrandName")});
@@ -459,7 +486,8 @@ void changeAsAnOperator(Connection &account)
 }
 
 const QString kKeptHint = QStringLiteral("升级保留了以下您修改过的内容，新版本发布的内容与之不同，请对照新版本检查：");
-const QString kKeptText = QStringLiteral("SQL语句：客户资料（SQLClient），新版本的窗口要用的列ClientGradeX不在保留的语句中，该窗口可能不能正常使用");
+const QString kKeptText = QStringLiteral("SQL语句及列：客户资料（SQLClient），新版本的窗口要用的列ClientGradeX不在保留的语句中，该窗口可能不能正常使用");
+const QString kKeptColumns = QStringLiteral("SQL语句及列：颜色资料（SQLColor）");
 const QString kKeptCaption = QStringLiteral("列标题：品牌资料（SQLBrand）的BrandName保留为“牌子”，新版本为“品牌名”");
 
 // A set made by any earlier version, its module texts as that version shipped them (the program's
@@ -486,20 +514,21 @@ TEST_P(UpgradeTest, AnUpgradeFromEveryEarlierVersionKeepsTheOperatorsTextsCaptio
         const QStringList clientColumns = column(account, captions, Params{QStringLiteral("SQLClient")});
 
         ASSERT_EQ(upgrade(), UpgradeCompleted) << messages.texts().join(QLatin1Char('|')).toStdString();
-        EXPECT_EQ(messages.texts(), (QStringList{kQuestion, kKeptHint + QLatin1Char('\n') + kKeptText + QLatin1Char('\n') + kKeptCaption}));
+        EXPECT_EQ(messages.texts(), (QStringList{kQuestion, QStringList{kKeptHint, kKeptText, kKeptColumns, kKeptCaption}.join(QLatin1Char('\n'))}));
         EXPECT_EQ(column(account, QStringLiteral("SELECT ActionContent FROM XTUserLog WHERE ModuleNo='frmMain' ORDER BY LogID")),
-                  (QStringList{QStringLiteral("升级保留") + kKeptText, QStringLiteral("升级保留") + kKeptCaption}));
+                  (QStringList{QStringLiteral("升级保留") + kKeptText, QStringLiteral("升级保留") + kKeptColumns, QStringLiteral("升级保留") + kKeptCaption}));
         // The changed module stays whole; the other takes the new text and keeps the captions.
         EXPECT_EQ(text(account, "SQLClient"), operatorsText);
         EXPECT_EQ(column(account, captions, Params{QStringLiteral("SQLClient")}), clientColumns);
         EXPECT_EQ(text(account, "SQLBrand"), text(*conn, "SQLBrand"));
+        EXPECT_TRUE(column(account, captions, Params{QStringLiteral("SQLColor")}).contains(QStringLiteral("ColorName 色名 色名")));
         const QStringList brand = column(account, captions, Params{QStringLiteral("SQLBrand")});
         EXPECT_TRUE(brand.contains(QStringLiteral("BrandName 品牌名 牌子"))) << brand.join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(brand.contains(QStringLiteral("BrandCode 品牌编号 牌号"))) << brand.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(account.scalar(QStringLiteral("SELECT Report FROM XTReport WHERE ReportName='mine'")).toByteArray(), QByteArray("account"));
         // From now on the set knows what was shipped.
         EXPECT_EQ(column(account, QStringLiteral("SELECT ShippedHash FROM XTSqlData WHERE DataNo IN ('SQLBrand', 'SQLClient') ORDER BY DataNo")),
-                  (QStringList{db::moduleTextFingerprint(text(*conn, "SQLBrand")), db::moduleTextFingerprint(text(*conn, "SQLClient"))}));
+                  (QStringList{db::storedModuleFingerprint(*conn, QStringLiteral("SQLBrand")), db::storedModuleFingerprint(*conn, QStringLiteral("SQLClient"))}));
     }
 }
 

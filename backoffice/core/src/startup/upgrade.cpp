@@ -92,7 +92,7 @@ void runScript(Connection &conn, const QString &script, const QString &fileName,
 // The module SQL store is the store's own part of the upgrade (an operator's changed texts and
 // captions stay); the rest of the system metadata becomes the package's; schema versions too;
 // print templates are merged (the account's own win). Tables either side lacks are left alone.
-QList<db::KeptModuleText> replaceMetadata(Connection &package, Connection &conn)
+QList<db::KeptModuleText> replaceMetadata(Connection &package, Connection &conn, const db::ShippedModules &asShipped)
 {
     const QStringList store = {QStringLiteral("XTSqlData"), QStringLiteral("XTSqlField")};
     QStringList tables;
@@ -107,7 +107,7 @@ QList<db::KeptModuleText> replaceMetadata(Connection &package, Connection &conn)
         CopyTableRows(package, conn, *it, *it);
     QList<db::KeptModuleText> kept;
     if (TableExists(package, store.first()) && TableExists(conn, store.first()))
-        kept = db::upgradeModuleStore(package, conn);
+        kept = db::upgradeModuleStore(package, conn, asShipped);
     DeleteFromTable(conn, QStringLiteral("XTUpgrade"));
     CopyTableRows(package, conn, QStringLiteral("XTUpgrade"), QStringLiteral("XTUpgrade"));
     if (TableExists(package, QStringLiteral("XTReport")))
@@ -125,7 +125,7 @@ QStringList keptLines(const QList<db::KeptModuleText> &kept)
             lines << QStringLiteral("列标题：%1的%2保留为“%3”，新版本为“%4”").arg(module, k.field, k.keptCaption, k.shippedCaption);
             continue;
         }
-        QString line = QStringLiteral("SQL语句：%1").arg(module);
+        QString line = QStringLiteral("SQL语句及列：%1").arg(module);
         if (!k.missingColumns.isEmpty())
             line += QStringLiteral("，新版本的窗口要用的列%1不在保留的语句中，该窗口可能不能正常使用").arg(k.missingColumns.join(QStringLiteral("、")));
         lines << line;
@@ -144,12 +144,14 @@ int minorUpgrade(Connection &conn, db::UpgradePackage &package, const QList<db::
         if (target > db::latestSchemaVersion())
             throw DbError(QStringLiteral("升级包的版本（第%1版）高于本程序（第%2版），请使用与本程序一同发布的升级包！").arg(target).arg(db::latestSchemaVersion()));
         progress.show(QStringLiteral("正在升级数据库的表结构、存储过程和视图......."));
+        // Read before the versions run: they may mend a shipped module text the set holds.
+        const db::ShippedModules asShipped = db::modulesAsShipped(conn);
         for (const db::UpgradeScript &s : scripts) {
             runScript(conn, s.tableSql, QStringLiteral("Table.txt"), QStringLiteral("升级表结构时发生错误！"));
             runScript(conn, s.proceViewSql, QStringLiteral("ProcedureView.txt"), QStringLiteral("升级存储过程和视图时发生错误！"));
         }
         progress.show(QStringLiteral("正在升级数据库的系统数据......"));
-        const QStringList kept = keptLines(replaceMetadata(package.connection(), conn));
+        const QStringList kept = keptLines(replaceMetadata(package.connection(), conn, asShipped));
         for (const QString &line : kept)
             db::writeUserLog(conn, Login().CurrentUserName, GetLocalComputerName(), QStringLiteral("升级保留") + line, QStringLiteral("frmMain"));
         // The package carries no document counters: the program's metadata files add those a
