@@ -324,13 +324,20 @@ void loadModuleStore(Connection &conn)
     conn.exec(QStringLiteral("DELETE FROM XTSqlField WHERE DataNo IN (%1)").arg(in), keyParams);
     conn.exec(QStringLiteral("DELETE FROM XTSqlData WHERE DataNo IN (%1)").arg(in), keyParams);
 
-    // Some thousand rows: one multi-row INSERT per batch rather than a round trip per row.
-    detail::RowBatch data(conn, QStringLiteral("XTSqlData (DataNo, DataType, Name, DataSql, ClientUseFlag)"), 5);
+    // Some thousand rows: one multi-row INSERT per batch rather than a round trip per row. A set
+    // of the latest schema keeps each module's fingerprint with it.
+    const bool marked = conn.columnNames(QStringLiteral("XTSqlData")).contains(kShippedHash, Qt::CaseInsensitive);
+    detail::RowBatch data(conn, marked ? QStringLiteral("XTSqlData (DataNo, DataType, Name, DataSql, ClientUseFlag, ShippedHash)")
+                                       : QStringLiteral("XTSqlData (DataNo, DataType, Name, DataSql, ClientUseFlag)"),
+                          marked ? 6 : 5);
     detail::RowBatch fields(conn, QStringLiteral("XTSqlField (DataNo, SerialNo, SqFieldName, SqCFieldName, FieldWidth, ReadFlag, "
                                          "VisibleFlag, FixFlag, KeyFlag, SumFlag, CClientName, ClientWidth, ClientVisibleFlag)"),
                     13);
     for (const ModuleSql &m : modules) {
-        data.add(Params{m.dataNo, m.dataType, m.caption, m.sql, m.clientUse ? 1 : 0});
+        Params row{m.dataNo, m.dataType, m.caption, m.sql, m.clientUse ? 1 : 0};
+        if (marked)
+            row << moduleFingerprint(m);
+        data.add(row);
         for (const ModuleField &f : m.fields) {
             const ColumnSettings c = custom.value(columnKey(m.dataNo, f.fieldName));
             const int visible = f.visible ? 1 : 0;
@@ -343,10 +350,6 @@ void loadModuleStore(Connection &conn)
     }
     data.flush();
     fields.flush();
-    QHash<QString, QString> fingerprints;
-    for (const ModuleSql &m : modules)
-        fingerprints.insert(m.dataNo, moduleFingerprint(m));
-    markShipped(conn, fingerprints);
     t.commit();
 }
 
