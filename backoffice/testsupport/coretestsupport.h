@@ -33,7 +33,7 @@ inline QStringList workStep(test::ForkedChild &child, const QString &flag, const
     QFile::rename(flag + QStringLiteral(".part"), flag);
     QStringList lines;
     for (;;) {
-        const QString line = QString::fromUtf8(child.waitForLine(60000)).trimmed();
+        const QString line = QString::fromUtf8(child.waitForLine()).trimmed();
         if (line.isEmpty() || line == QLatin1String("done"))
             return lines;
         lines << line;

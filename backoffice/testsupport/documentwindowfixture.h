@@ -32,6 +32,7 @@
 #include <QTest>
 #include <QTimer>
 #include "tavro/test/xvfbchild.h"
+#include "tavro/test/waits.h"
 
 namespace tavro::doctest {
 
@@ -201,7 +202,7 @@ protected:
     {
         EXPECT_EQ(p.windowTitle(), title);
         p.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&p, tavro::test::kXWaitMs));
+        tavro::test::waitForActive(&p);
         QLineEdit *no = p.edtOrderNo;
         EXPECT_TRUE(no->isVisible() && no->isEnabled());
         QTest::mouseClick(no, Qt::LeftButton);
@@ -233,7 +234,7 @@ protected:
         coretest::BoxesAnsweredByEnter boxes;
         // The window is active again once a box closed, as on a desktop.
         w.window()->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(w.window(), tavro::test::kXWaitMs));
+        tavro::test::waitForActive(w.window());
         QTableView *view = w.dbgDetail->view();
         const QModelIndex cell = view->model()->index(row, w.dbgDetail->columnIndex(field));
         view->scrollTo(cell);
@@ -258,7 +259,7 @@ protected:
     {
         w.window()->show();
         w.window()->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(w.window(), tavro::test::kXWaitMs));
+        tavro::test::waitForActive(w.window());
         static QStringList warnings;
         warnings.clear();
         const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {

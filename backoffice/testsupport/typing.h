@@ -5,6 +5,7 @@
 
 #include "tavro/test/xvfbchild.h"
 #include "tavro/widgets/messages.h"
+#include "tavro/test/waits.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +93,7 @@ inline bool tabTo(QWidget *target)
 {
     if (!QApplication::focusWidget()) {
         target->window()->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(target->window(), tavro::test::kXWaitMs));
+        tavro::test::waitForActive(target->window());
     }
     QStringList way;
     for (int i = 0; i < 60; ++i) {

@@ -2,13 +2,18 @@
 
 #include "internal.h"
 #include "tavro/database/quantity.h"
+#include "tavro/platform/dataset.h"
+#include "tavro/platform/sqldriver.h"
 #include "tavro/platform/sqltext.h"
 
+#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlQuery>
+#include <algorithm>
+#include <tuple>
 
 namespace tavro::db {
 
@@ -78,6 +83,7 @@ struct ColumnSettings {
     QVariant caption;
     QVariant width;
     QVariant visible;
+    QString shippedCaption;  // the caption shipped before, beside the user's
 };
 
 QString columnKey(const QString &dataNo, const QString &field)
@@ -96,6 +102,7 @@ QHash<QString, ColumnSettings> customisedColumns(Connection &conn, const QSet<QS
         if (!keys.contains(dataNo.toLower()))
             continue;
         ColumnSettings c;
+        c.shippedCaption = q.value(2).toString();
         if (q.value(3).toString() != q.value(2).toString())
             c.caption = q.value(3);
         if (q.value(5).toInt() != q.value(4).toInt())
@@ -106,6 +113,112 @@ QHash<QString, ColumnSettings> customisedColumns(Connection &conn, const QSet<QS
             out.insert(columnKey(dataNo, q.value(1).toString()), c);
     }
     return out;
+}
+
+
+// Reports defined by the users live in the module SQL store beside the system modules; neither
+// the store's loader nor an upgrade touches them.
+const QString kUserReportType = QStringLiteral("自定义报表");
+
+const QString kShippedHash = QStringLiteral("ShippedHash");
+
+// Keys and fingerprints ("key hash", the key in lower case) of the modules builds shipped before
+// the set kept a fingerprint of its own (database/modulesql/earlier_texts.txt).
+const QSet<QString> &earlierShipped()
+{
+    static const QSet<QString> texts = [] {
+        QSet<QString> out;
+        const QString text = detail::readResource(detail::kResourceRoot + QStringLiteral("/modulesql/earlier_texts.txt"));
+        for (const QString &line : text.split(QLatin1Char('\n'))) {
+            const QString t = line.trimmed();
+            if (t.isEmpty() || t.startsWith(QLatin1Char('#')))
+                continue;
+            out.insert(t.section(QLatin1Char(' '), 0, 0).toLower() + QLatin1Char(' ') + t.section(QLatin1Char(' '), -1));
+        }
+        return out;
+    }();
+    return texts;
+}
+
+// A module's fingerprint covers its text and its columns as shipped: field, caption, width and
+// flags, in field order (not the order of the grid, nor the users' own captions, widths and
+// visibility, which 模块列设置 changes). The same text is written by
+// scripts/earlier-module-texts.py for the modules of earlier builds.
+QString columnLine(const QString &field, const QString &caption, int width, bool read, bool visible, bool fixed, bool key, bool sum)
+{
+    return QStringLiteral("%1|%2|%3|%4%5%6%7%8").arg(field, caption).arg(width).arg(int(read)).arg(int(visible)).arg(int(fixed)).arg(int(key)).arg(int(sum));
+}
+
+QString fingerprintOf(const QString &sql, QStringList columns)
+{
+    std::sort(columns.begin(), columns.end(), [](const QString &a, const QString &b) { return a.toLower() < b.toLower(); });
+    QString text = sql + QStringLiteral("\n@columns");
+    for (const QString &c : std::as_const(columns))
+        text += QLatin1Char('\n') + c;
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+// The fingerprints of the modules a connection holds, by lower-case key; condition picks the
+// XTSqlData rows.
+QHash<QString, QString> storedFingerprints(Connection &conn, const QString &condition)
+{
+    QHash<QString, QStringList> columns;
+    const Dataset fields = conn.query(QStringLiteral("SELECT DataNo, SqFieldName, SqCFieldName, FieldWidth, ReadFlag, VisibleFlag, FixFlag, KeyFlag, SumFlag "
+                                                     "FROM XTSqlField"));
+    for (int r = 0; r < fields.rowCount(); ++r) {
+        const auto flag = [&](int c) { return fields.value(r, c).toInt() != 0; };
+        columns[fields.value(r, 0).toString().toLower()] << columnLine(fields.value(r, 1).toString(), fields.value(r, 2).toString(),
+                                                                       fields.value(r, 3).toInt(), flag(4), flag(5), flag(6), flag(7), flag(8));
+    }
+    QHash<QString, QString> out;
+    const Dataset texts = conn.query(QStringLiteral("SELECT DataNo, DataSql FROM XTSqlData WHERE ") + condition);
+    for (int r = 0; r < texts.rowCount(); ++r) {
+        const QString key = texts.value(r, 0).toString().toLower();
+        out.insert(key, fingerprintOf(texts.value(r, 1).toString(), columns.value(key)));
+    }
+    return out;
+}
+
+// Records the fingerprint of each shipped module (key -> fingerprint) where the set keeps them.
+void markShipped(Connection &conn, const QHash<QString, QString> &fingerprints)
+{
+    if (!conn.columnNames(QStringLiteral("XTSqlData")).contains(kShippedHash, Qt::CaseInsensitive))
+        return;
+    Connection::Statement mark(conn, QStringLiteral("UPDATE XTSqlData SET ShippedHash=? WHERE DataNo=?"));
+    for (auto it = fingerprints.cbegin(); it != fingerprints.cend(); ++it)
+        mark.exec(Params{it.value(), it.key()});
+}
+
+// The package's columns the kept text does not name; none when it selects "*" (every column).
+QStringList columnsNotNamed(const QString &text, const QStringList &columns, sql::Dialect dialect)
+{
+    QSet<QString> named;
+    for (const sql::Token &t : sql::tokens(text, dialect)) {
+        const QString word = text.mid(t.start, t.end - t.start);
+        if (t.kind == sql::Token::Other && word == QLatin1String("*"))
+            return {};
+        if (t.kind == sql::Token::Word)
+            named.insert(word.toLower());
+        else if (t.kind == sql::Token::QuotedName)
+            named.insert(word.mid(1, word.size() - 2).toLower());
+    }
+    QStringList out;
+    for (const QString &c : columns) {
+        if (!named.contains(c.toLower()))
+            out << c;
+    }
+    return out;
+}
+
+// "DataNo NOT IN (...)" over keys, quoted; empty without keys.
+QString notAmong(const QStringList &keys)
+{
+    if (keys.isEmpty())
+        return {};
+    QStringList quoted;
+    for (const QString &k : keys)
+        quoted << sql::quote(k);
+    return QStringLiteral(" AND DataNo NOT IN (") + quoted.join(QLatin1Char(',')) + QLatin1Char(')');
 }
 
 } // namespace
@@ -216,13 +329,20 @@ void loadModuleStore(Connection &conn)
     conn.exec(QStringLiteral("DELETE FROM XTSqlField WHERE DataNo IN (%1)").arg(in), keyParams);
     conn.exec(QStringLiteral("DELETE FROM XTSqlData WHERE DataNo IN (%1)").arg(in), keyParams);
 
-    // Some thousand rows: one multi-row INSERT per batch rather than a round trip per row.
-    detail::RowBatch data(conn, QStringLiteral("XTSqlData (DataNo, DataType, Name, DataSql, ClientUseFlag)"), 5);
+    // Some thousand rows: one multi-row INSERT per batch rather than a round trip per row. A set
+    // of the latest schema keeps each module's fingerprint with it.
+    const bool marked = conn.columnNames(QStringLiteral("XTSqlData")).contains(kShippedHash, Qt::CaseInsensitive);
+    detail::RowBatch data(conn, marked ? QStringLiteral("XTSqlData (DataNo, DataType, Name, DataSql, ClientUseFlag, ShippedHash)")
+                                       : QStringLiteral("XTSqlData (DataNo, DataType, Name, DataSql, ClientUseFlag)"),
+                          marked ? 6 : 5);
     detail::RowBatch fields(conn, QStringLiteral("XTSqlField (DataNo, SerialNo, SqFieldName, SqCFieldName, FieldWidth, ReadFlag, "
                                          "VisibleFlag, FixFlag, KeyFlag, SumFlag, CClientName, ClientWidth, ClientVisibleFlag)"),
                     13);
     for (const ModuleSql &m : modules) {
-        data.add(Params{m.dataNo, m.dataType, m.caption, m.sql, m.clientUse ? 1 : 0});
+        Params row{m.dataNo, m.dataType, m.caption, m.sql, m.clientUse ? 1 : 0};
+        if (marked)
+            row << moduleFingerprint(m);
+        data.add(row);
         for (const ModuleField &f : m.fields) {
             const ColumnSettings c = custom.value(columnKey(m.dataNo, f.fieldName));
             const int visible = f.visible ? 1 : 0;
@@ -236,6 +356,121 @@ void loadModuleStore(Connection &conn)
     data.flush();
     fields.flush();
     t.commit();
+}
+
+QString moduleFingerprint(const ModuleSql &module)
+{
+    QStringList columns;
+    for (const ModuleField &f : module.fields)
+        columns << columnLine(f.fieldName, f.caption, f.width, f.readOnly, f.visible, f.fixed, f.key, f.sum);
+    return fingerprintOf(module.sql, columns);
+}
+
+QString storedModuleFingerprint(Connection &conn, const QString &dataNo)
+{
+    return storedFingerprints(conn, QStringLiteral("DataNo=") + sql::quote(dataNo)).value(dataNo.toLower());
+}
+
+ShippedModules modulesAsShipped(Connection &conn)
+{
+    ShippedModules out;
+    if (!conn.tableExists(QStringLiteral("XTSqlData")))
+        return out;
+    const QString system = QStringLiteral("COALESCE(DataType,'')<>") + sql::quote(kUserReportType);
+    const bool marked = conn.columnNames(QStringLiteral("XTSqlData")).contains(kShippedHash, Qt::CaseInsensitive);
+    const QHash<QString, QString> held = storedFingerprints(conn, system);
+    const Dataset own = conn.query(QStringLiteral("SELECT DataNo, %1 FROM XTSqlData WHERE ").arg(marked ? kShippedHash : QStringLiteral("NULL")) + system);
+    for (int r = 0; r < own.rowCount(); ++r) {
+        const QString lower = own.value(r, 0).toString().toLower();
+        const QVariant before = own.value(r, 1);
+        if (!before.isNull())
+            out.fingerprints.insert(lower, before.toString());
+        const QString fingerprint = held.value(lower);
+        if (before.isNull() ? earlierShipped().contains(lower + QLatin1Char(' ') + fingerprint) : before.toString() == fingerprint)
+            out.asShipped.insert(lower);
+    }
+    return out;
+}
+
+QList<KeptModuleText> upgradeModuleStore(Connection &package, Connection &conn, const ShippedModules &before)
+{
+    const QString system = QStringLiteral("COALESCE(DataType,'')<>") + sql::quote(kUserReportType);
+    // The new version's modules, their fingerprints and their columns.
+    const QHash<QString, QString> shipped = storedFingerprints(package, system);  // lower-case key -> fingerprint
+    QHash<QString, QString> keyCase;                                             // lower-case key -> key
+    const Dataset packageModules = package.query(QStringLiteral("SELECT DataNo FROM XTSqlData WHERE ") + system);
+    for (int r = 0; r < packageModules.rowCount(); ++r)
+        keyCase.insert(packageModules.value(r, 0).toString().toLower(), packageModules.value(r, 0).toString());
+    QHash<QString, QStringList> packageFields;  // lower-case key -> fields
+    QHash<QString, QString> packageCaptions;    // columnKey -> caption
+    const Dataset fieldRows = package.query(QStringLiteral("SELECT DataNo, SqFieldName, SqCFieldName FROM XTSqlField ORDER BY DataNo, SerialNo"));
+    for (int r = 0; r < fieldRows.rowCount(); ++r) {
+        const QString key = fieldRows.value(r, 0).toString();
+        packageFields[key.toLower()] << fieldRows.value(r, 1).toString();
+        packageCaptions.insert(columnKey(key, fieldRows.value(r, 1).toString()), fieldRows.value(r, 2).toString());
+    }
+
+    // The set's system modules: one that was as shipped before the upgrade began (the schema
+    // versions may have mended a shipped text since) or is the new one is replaced; one the
+    // operator changed (its text or its columns) stays.
+    const QHash<QString, QString> held = storedFingerprints(conn, system);
+    const Dataset own = conn.query(QStringLiteral("SELECT DataNo, Name, DataSql FROM XTSqlData WHERE ") + system);
+    QList<KeptModuleText> told;
+    QStringList keptKeys;
+    QSet<QString> replaced;
+    QHash<QString, QString> names;  // lower-case key -> the module's caption
+    for (int r = 0; r < own.rowCount(); ++r) {
+        const QString lower = own.value(r, 0).toString().toLower();
+        if (!keyCase.contains(lower))
+            continue;
+        names.insert(lower, own.value(r, 1).toString());
+        if (before.asShipped.contains(lower) || held.value(lower) == shipped.value(lower)) {
+            replaced.insert(lower);
+            continue;
+        }
+        keptKeys << own.value(r, 0).toString();
+        // Where the set knows that what was shipped before is what is shipped now, nothing changed beside it.
+        const auto known = before.fingerprints.constFind(lower);
+        if (known == before.fingerprints.constEnd() || known.value() != shipped.value(lower))
+            told.append({keyCase.value(lower), own.value(r, 1).toString(), {}, {}, {},
+                         columnsNotNamed(own.value(r, 2).toString(), packageFields.value(lower), conn.driver().dialect())});
+    }
+
+    const QHash<QString, ColumnSettings> custom = customisedColumns(conn, replaced);
+    QStringList userReports;
+    const Dataset reports = conn.query(QStringLiteral("SELECT DataNo FROM XTSqlData WHERE DataType=?"), Params{kUserReportType});
+    for (int r = 0; r < reports.rowCount(); ++r)
+        userReports << reports.value(r, 0).toString();
+    conn.exec(QStringLiteral("DELETE FROM XTSqlField WHERE NOT EXISTS (SELECT 1 FROM XTSqlData d WHERE d.DataNo=XTSqlField.DataNo AND d.DataType=?)")
+                  + notAmong(keptKeys),
+              Params{kUserReportType});
+    conn.exec(QStringLiteral("DELETE FROM XTSqlData WHERE ") + system + notAmong(keptKeys));
+    copyTableRows(package, conn, QStringLiteral("XTSqlData"), QStringLiteral("XTSqlData"), system + notAmong(keptKeys + userReports));
+    copyTableRows(package, conn, QStringLiteral("XTSqlField"), QStringLiteral("XTSqlField"), QStringLiteral("1=1") + notAmong(keptKeys + userReports));
+
+    // The operator's settings of a replaced module's columns that are still there.
+    Connection::Statement settings(conn, QStringLiteral("UPDATE XTSqlField SET CClientName=COALESCE(?, CClientName), ClientWidth=COALESCE(?, ClientWidth), "
+                                                        "ClientVisibleFlag=COALESCE(?, ClientVisibleFlag) WHERE DataNo=? AND SqFieldName=?"));
+    for (const QString &lower : std::as_const(replaced)) {
+        for (const QString &field : packageFields.value(lower)) {
+            const auto it = custom.constFind(columnKey(lower, field));
+            if (it == custom.constEnd())
+                continue;
+            settings.exec(Params{it->caption, it->width, it->visible, keyCase.value(lower), field});
+            const QString newCaption = packageCaptions.value(columnKey(lower, field));
+            if (it->caption.isValid() && newCaption != it->shippedCaption)
+                told.append({keyCase.value(lower), names.value(lower), field, it->caption.toString(), newCaption, {}});
+        }
+    }
+    QHash<QString, QString> marks;
+    for (auto it = shipped.cbegin(); it != shipped.cend(); ++it)
+        marks.insert(keyCase.value(it.key()), it.value());
+    markShipped(conn, marks);
+    // Kept modules first, then kept captions, each in key order.
+    std::sort(told.begin(), told.end(), [](const KeptModuleText &a, const KeptModuleText &b) {
+        return std::make_tuple(!a.field.isEmpty(), a.dataNo.toLower(), a.field.toLower()) < std::make_tuple(!b.field.isEmpty(), b.dataNo.toLower(), b.field.toLower());
+    });
+    return told;
 }
 
 } // namespace tavro::db

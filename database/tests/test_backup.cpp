@@ -1,6 +1,7 @@
 #include "accounttest.h"
 
 #include "tavro/platform/dataset.h"
+#include "tavro/test/waits.h"
 
 #include <QDir>
 #include <algorithm>
@@ -233,13 +234,10 @@ TEST_P(BackupTest, WritersGoOnThroughoutAndTheBackupIsOneStateTheyLeft)
             failure = e.text() + QLatin1Char(' ') + e.detail();
         }
     });
-    // Waits (a bounded while, so that a stuck writer fails the test instead of hanging it) until
-    // the workstation saved again.
+    // Waits until the workstation saved again, or failed.
     const auto awaitSave = [&] {
         const int now = saved;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (saved == now && failure.isEmpty() && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        tavro::test::pollUntil([&] { return saved != now || !failure.isEmpty(); });
     };
     awaitSave();
     const int before = saved;

@@ -2,8 +2,8 @@
 // place, and the XTest sender delivering keys to the focused window of a real X server (Xvfb).
 #include "keyboardform.h"
 #include "tavro/test/screenshot.h"
+#include "tavro/test/waits.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QProcess>
 #include <QScreen>
@@ -194,14 +194,11 @@ TEST(XTestSenderTest, TheFocusedWindowReceivesTheKeys)
     const QString display = QStringLiteral(":%1").arg(90 + (QCoreApplication::applicationPid() % 400));
     QProcess server;
     server.start(xvfb, {display, QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    ASSERT_TRUE(server.waitForStarted());
+    ASSERT_TRUE(server.waitForStarted(-1));
     Display *d = nullptr;
-    // Bounded generously: a busy machine starts the server slowly.
-    for (QDeadlineTimer until(60000); !d && !until.hasExpired();) {
-        QTest::qWait(100);
-        d = XOpenDisplay(display.toLocal8Bit().constData());
-    }
-    ASSERT_NE(d, nullptr);
+    // Until the server takes connections, or ends without (its display taken).
+    tavro::test::waitUntil([&] { return (d = XOpenDisplay(display.toLocal8Bit().constData())) || server.state() == QProcess::NotRunning; });
+    ASSERT_NE(d, nullptr) << server.readAllStandardError().toStdString();
     const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 200, 100, 0, 0, 0);
     XSelectInput(d, w, KeyPressMask | FocusChangeMask);
     XMapWindow(d, w);
@@ -220,8 +217,7 @@ TEST(XTestSenderTest, TheFocusedWindowReceivesTheKeys)
     sender->tap(40);
 
     QStringList got;
-    for (QDeadlineTimer until(60000); got.size() < 5 && !until.hasExpired();) {
-        QTest::qWait(20);
+    tavro::test::waitUntil([&] {
         while (XPending(d)) {
             XEvent e;
             XNextEvent(d, &e);
@@ -232,12 +228,13 @@ TEST(XTestSenderTest, TheFocusedWindowReceivesTheKeys)
             XLookupString(&e.xkey, text, sizeof text, &sym, nullptr);
             got << QString::fromLatin1(XKeysymToString(sym));
         }
-    }
+        return got.size() >= 5;
+    });
     EXPECT_EQ(got, (QStringList{"a", "Shift_L", "B", "F1", "Down"}));
     XCloseDisplay(d);
     sender.reset();
     server.terminate();
-    server.waitForFinished();
+    server.waitForFinished(-1);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "tavro/test/sanitizer.h"
 
 #include "../src/pgfunctions.h"
+#include "tavro/test/waits.h"
 
 #include <QElapsedTimer>
 #include <QSqlQuery>
@@ -958,13 +959,8 @@ TEST_P(GuardLimitsTest, TheStepsOfTheViewsAndFunctionsATextNamesCount)
     const Cap asTable = capOf(QStringLiteral("Later a JOIN Later b ON b.Code = a.Code"));
     EXPECT_GE(asTable.chars, plain.chars);
     conn->execSchema(QStringLiteral("DROP TABLE Later; CREATE VIEW Later AS ") + chainView);
-    QElapsedTimer waited;
-    waited.start();
     Cap later = capOf(QStringLiteral("Later a JOIN Later b ON b.Code = a.Code"));
-    while (later.chars == asTable.chars && waited.elapsed() < 30000) {
-        QThread::msleep(50);
-        later = capOf(QStringLiteral("Later a JOIN Later b ON b.Code = a.Code"));
-    }
+    tavro::test::pollUntil([&] { return (later = capOf(QStringLiteral("Later a JOIN Later b ON b.Code = a.Code"))).chars != asTable.chars; });
     expectSmaller("a view made under a table's name", later, 5);
     if (!server)
         return;

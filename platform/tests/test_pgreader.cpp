@@ -5,6 +5,7 @@
 #include "tavro/test/privatepg.h"
 
 #include "../src/pgconnect.h"
+#include "tavro/test/waits.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -128,22 +129,14 @@ protected:
         return out;
     }
 
-    // Waits, bounded, until the set's reader has as many sessions as wanted (only those in a
-    // read's pg_sleep when sleeping): the server drops a closed or ended session a moment later.
-    bool readerSessionsReach(Connection &c, int wanted, bool sleeping = false)
+    // Waits until the set's reader has as many sessions as wanted (only those in a read's
+    // pg_sleep when sleeping): the server drops a closed or ended session a moment later.
+    void readerSessionsReach(Connection &c, int wanted, bool sleeping = false)
     {
         const QString sql = QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE application_name=?") +
                             (sleeping ? QStringLiteral(" AND state='active' AND query LIKE '%pg_sleep%'") : QString());
         const Params name{QStringLiteral("tavro-reader:") + dbName.toLower()};
-        QElapsedTimer t;
-        t.start();
-        for (;;) {
-            if (c.scalar(sql, name).toInt() == wanted)
-                return true;
-            if (t.elapsed() > 60000)
-                return false;
-            QThread::msleep(10);
-        }
+        tavro::test::pollUntil([&] { return c.scalar(sql, name).toInt() == wanted; });
     }
 
     QStringList m_serverDatabases;
@@ -274,9 +267,9 @@ TEST_P(ReaderTest, EveryLoginRunsOperatorTexts)
                    {QStringLiteral("-h"), p.server.section(QLatin1Char(':'), 0, 0), QStringLiteral("-p"), p.server.section(QLatin1Char(':'), 1),
                     QStringLiteral("-U"), p.user, QStringLiteral("-n"), QStringLiteral("shop"), QStringLiteral("-T"), QStringLiteral("shop.tavro_reader_key"),
                     serverDb});
-        EXPECT_TRUE(dump.waitForStarted()) << "pg_dump";
+        EXPECT_TRUE(dump.waitForStarted(-1)) << "pg_dump";
         if (dump.state() != QProcess::NotRunning) {
-            dump.waitForFinished(60000);
+            dump.waitForFinished(-1);
             EXPECT_EQ(dump.exitCode(), 0) << dump.readAllStandardError().toStdString();
             EXPECT_TRUE(dump.readAllStandardOutput().contains("CREATE TABLE shop.item"));
         }
@@ -541,9 +534,9 @@ TEST_P(ReaderTest, AReadThatFailsLeavesTheWorkstationGoingOn)
     c.setGuardTimeoutMs(5000);
     EXPECT_EQ(c.queryGuarded(QStringLiteral("SELECT count(*) AS n FROM Item")).value(0, 0).toInt(), 2);
     slow.close();
-    EXPECT_TRUE(readerSessionsReach(*conn, 1)) << "the closed workstation's reader session stays";
+    readerSessionsReach(*conn, 1);
     EXPECT_EQ(endReader(), 1);
-    EXPECT_TRUE(readerSessionsReach(*conn, 0));
+    readerSessionsReach(*conn, 0);
     EXPECT_EQ(c.queryGuarded(QStringLiteral("SELECT count(*) AS n FROM Item")).value(0, 0).toInt(), 2);
     // Ended during a read that only the guard's limit would stop otherwise: the read fails as a
     // lost session, not as the time limit.
@@ -551,9 +544,9 @@ TEST_P(ReaderTest, AReadThatFailsLeavesTheWorkstationGoingOn)
     std::thread ender([&] {
         Connection admin;
         admin.open(paramsFor(engine(), dbName));
-        if (readerSessionsReach(admin, 1, true))
-            admin.scalar(QStringLiteral("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE application_name=?"),
-                         Params{QStringLiteral("tavro-reader:") + dbName.toLower()});
+        readerSessionsReach(admin, 1, true);
+        admin.scalar(QStringLiteral("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE application_name=?"),
+                     Params{QStringLiteral("tavro-reader:") + dbName.toLower()});
     });
     const DbError ended = thrownBy([&] { c.queryGuarded(QStringLiteral("SELECT pg_sleep(100) AS s")); });
     ender.join();
@@ -586,13 +579,13 @@ TEST_P(ReaderTest, AReadCannotHoldTheProgramsLocks)
         }
     });
     // While the read is seen running, the draw waits for no lock (lock_timeout would refuse it).
-    EXPECT_TRUE(readerSessionsReach(*conn, 1, true));
+    readerSessionsReach(*conn, 1, true);
     conn->begin();
     conn->exec(QStringLiteral("SET LOCAL lock_timeout = 1000"));
     conn->lockKeyDraw(QStringLiteral("Item"));
     conn->exec(QStringLiteral("INSERT INTO Item (Code, Qty) VALUES ('003', 3)"));
     conn->commit();
-    EXPECT_TRUE(readerSessionsReach(*conn, 1, true)) << "the read ended before the draw";
+    readerSessionsReach(*conn, 1, true);
     conn->scalar(QStringLiteral("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE application_name=?"),
                  Params{QStringLiteral("tavro-reader:") + dbName.toLower()});
     reader.join();

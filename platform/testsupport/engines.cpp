@@ -7,7 +7,6 @@
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QDateTime>
 #include <QDir>
@@ -931,18 +930,16 @@ bool serverPidWaits(Connection &observer, int pid)
     return pid != 0 && observer.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE pid=? AND NOT granted"), Params{pid}).toInt() > 0;
 }
 
-// Polls until seen or done (a loaded machine may take long to bring the other side there).
+// Polls until seen or done, however long a loaded machine takes to bring the other side there.
 bool pollUntil(Engine e, const std::function<bool()> &seen, const std::atomic<bool> &done)
 {
-    const QDeadlineTimer deadline(120000);
-    while (!deadline.hasExpired()) {
+    for (;;) {
         if (seen())
             return true;
         if (done.load())
             return seen();
         QThread::msleep(e == Engine::PostgreSQL ? 5 : 1);
     }
-    return false;
 }
 
 } // namespace

@@ -11,7 +11,7 @@ QString runTool(const QString &program, const QStringList &args)
 {
     QProcess p;
     p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit) {
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit) {
         ADD_FAILURE() << program.toStdString() << " did not run";
         return {};
     }

@@ -39,7 +39,7 @@ QString runScript(const QStringList &args, const QProcessEnvironment &env, bool 
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStringLiteral("bash"), QStringList{besideProgram(TAVRO_PG_SERVER_SCRIPT)} + args);
-    *ok = p.waitForFinished(180000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    *ok = p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     return QString::fromLocal8Bit(p.readAll()).trimmed();
 }
 
@@ -98,7 +98,7 @@ QString madeLocale(const QString &name)
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStringLiteral("localedef"), {QStringLiteral("-i"), name.section(QLatin1Char('.'), 0, 0), QStringLiteral("-f"),
                                           name.section(QLatin1Char('.'), 1), made});
-    if (!p.waitForFinished(180000) || p.exitStatus() != QProcess::NormalExit || !QFileInfo(made + QStringLiteral("/LC_MESSAGES")).exists())
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || !QFileInfo(made + QStringLiteral("/LC_MESSAGES")).exists())
         return {};
     // The server, another user under root, reads it.
     for (const QString &dir : {root, made})

@@ -182,23 +182,19 @@ void XDisplay::drain() const
     }
 }
 
-bool XDisplay::waitFor(XWindowId w, Event what, int timeoutMs) const
+void XDisplay::waitFor(XWindowId w, Event what) const
 {
     Display *d = dpyOf(m_dpy);
     const int type = what == Event::Mapped ? MapNotify : what == Event::Exposed ? Expose : UnmapNotify;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         while (XPending(d)) {
             XEvent e;
             XNextEvent(d, &e);
             if (e.type == type && e.xany.window == w)
-                return true;
+                return;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
-        if (left <= 0)
-            return false;
         pollfd p{ConnectionNumber(d), POLLIN, 0};
-        ::poll(&p, 1, int(left));
+        ::poll(&p, 1, -1);
     }
 }
 

@@ -32,11 +32,7 @@ protected:
         const ConnectParams p = tavro::test::paramsFor(engine());
         test::ForkedChild child(tavro::test::besideProgram(TAVRO_ADMIN_TEST_CHILD));
         child.start(QStringList{command, p.server, p.pgDatabase, p.dataFolder, QString::number(killAfter)} + rest);
-        if (!child.waitForFinished(120000)) {
-            child.kill();
-            child.waitForFinished(5000);
-            ADD_FAILURE() << "child did not finish";
-        }
+        EXPECT_TRUE(child.waitForFinished()) << "the child's run was lost";
         const QString out = QString::fromUtf8(child.readAllStandardOutput());
         if (child.killed())
             return -1;

@@ -19,6 +19,7 @@
 #include <QTest>
 #include <memory>
 #include "tavro/test/xvfbchild.h"
+#include "tavro/test/waits.h"
 
 namespace tavro::apptest {
 
@@ -83,7 +84,7 @@ protected:
         main = std::make_unique<core::TfrmMain>();
         main->show();
         main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get(), tavro::test::kXWaitMs));
+        tavro::test::waitForActive(main.get());
         coretest::pumpEvents();
     }
 

@@ -15,12 +15,12 @@
 #include "tavro/database/accountdb.h"
 #include "tavro/test/forkedchild.h"
 #include "tavro/test/programfolder.h"
+#include "tavro/test/waits.h"
 
 #include <gmock/gmock.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
 #include <QComboBox>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QPushButton>
 #include <QFile>
@@ -75,9 +75,7 @@ protected:
         }
         const QVariant pid = shared().scalar(QStringLiteral("SELECT pg_backend_pid()"));
         ASSERT_TRUE(conn->scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), Params{pid}).toBool());
-        for (QDeadlineTimer until(60000);
-             conn->scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid=?"), Params{pid}).toInt() > 0 && !until.hasExpired();)
-            QThread::msleep(20);
+        test::pollUntil([&] { return conn->scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid=?"), Params{pid}).toInt() == 0; });
     }
 
     // The account set goes out of reach, so that the session cannot be opened again.
@@ -294,7 +292,7 @@ TEST_P(ConnectionLossTest, AnotherProgramsRestoreSendsTheOperatorToLogInAgain)
         form->findChild<QLineEdit *>(QStringLiteral("suidbOrganName"))->setText(QStringLiteral("恢复前输入"));
         test::ForkedChild other(test::besideProgram(TAVRO_TEST_CHILD));
         other.start({QStringLiteral("restore-over"), p.server, p.pgDatabase, p.dataFolder, QStringLiteral("0"), file, set, QStringLiteral("Yes")});
-        EXPECT_TRUE(other.waitForFinished(120000));
+        EXPECT_TRUE(other.waitForFinished());
         restorer = QString::fromUtf8(other.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         messages.clear();
         form->findChild<QPushButton *>(QStringLiteral("suidbSave"))->click();
@@ -347,7 +345,7 @@ TEST_P(ConnectionLossTest, TheRestoreDialogCutsTheOtherProgramOffOnlyAfterYes)
         const QString flag = test::scratchFolder() + QStringLiteral("/step-") + set;
         test::ForkedChild other(test::besideProgram(TAVRO_TEST_CHILD));
         other.start({QStringLiteral("work"), p.server, p.pgDatabase, p.dataFolder, QStringLiteral("0"), set, flag});
-        ASSERT_EQ(QString::fromUtf8(other.waitForLine(60000)).trimmed(), QStringLiteral("ready"));
+        ASSERT_EQ(QString::fromUtf8(other.waitForLine()).trimmed(), QStringLiteral("ready"));
 
         logIn(coretest::AdminName, QString());   // a restore is the administrator's
         ASSERT_FALSE(HasFatalFailure());
@@ -402,7 +400,7 @@ TEST_P(ConnectionLossTest, TheRestoreDialogCutsTheOtherProgramOffOnlyAfterYes)
             codes << users.value(r, 0).toString();
         EXPECT_EQ(codes, cut ? QStringList() : (QStringList{QStringLiteral("p2"), QStringLiteral("p3")}));
         other.kill();
-        other.waitForFinished(10000);
+        other.waitForFinished();
         conn->exec(QStringLiteral("DELETE FROM JBUser WHERE UserNo LIKE 'p%'"));
         core::resetApplicationQuitRequest();
         quits = 0;
@@ -498,10 +496,8 @@ TEST_P(ConnectionLossTest, TheLoginWaitsUntilAnotherProgramsRestoreIsOver)
 // The login after a restore given up: the program ends, nothing shown besides the message.
 TEST_P(ConnectionLossTest, ALoginGivenUpAfterARestoreEndsTheProgram)
 {
-    // The embedded engine cannot cut another program off (AnotherProgramsRestoreSendsTheOperator...).
-    // Not skipped: the fixture's clean-up only runs for a case that ran.
     if (engine() == test::Engine::SQLite)
-        return;
+        GTEST_SKIP() << "the embedded engine cannot cut another program off (AnotherProgramsRestoreSendsTheOperator...)";
     core::TrackOpenSet(shared());
     const QString file = test::scratchFolder() + QLatin1Char('/') + set + QStringLiteral("-restored.dat");
     db::backupAccount(*conn, set, file);
@@ -515,7 +511,7 @@ TEST_P(ConnectionLossTest, ALoginGivenUpAfterARestoreEndsTheProgram)
     const ConnectParams p = test::paramsFor(engine());
     test::ForkedChild other(test::besideProgram(TAVRO_TEST_CHILD));
     other.start({QStringLiteral("restore-over"), p.server, p.pgDatabase, p.dataFolder, QStringLiteral("0"), file, set, QStringLiteral("Yes")});
-    ASSERT_TRUE(other.waitForFinished(120000));
+    ASSERT_TRUE(other.waitForFinished());
     messages.clear();
     core::ScopedModalRunner runner([](QWidget *) { return 0; });
     form->findChild<QAction *>(QStringLiteral("bQuery"))->trigger();

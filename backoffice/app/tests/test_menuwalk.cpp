@@ -13,6 +13,7 @@
 #include "tavro/documentforms/rootorderbill.h"
 #include "tavro/documents/document.h"
 #include "tavro/test/screenshot.h"
+#include "tavro/test/waits.h"
 
 #include <gtest/gtest.h>
 #include <QHash>
@@ -237,7 +238,7 @@ void chooseFromMenu(QMainWindow *main, const char *menuKey, const char *commandK
     auto *menu = bar->findChild<QMenu *>(QLatin1String(menuKey));
     ASSERT_NE(menu, nullptr) << menuKey;
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
-    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 5000)) << menuKey << " did not open";
+    tavro::test::waitUntil([menu] { return menu->isVisible(); });
     auto *item = menu->findChild<QAction *>(QLatin1String(commandKey));
     ASSERT_NE(item, nullptr) << commandKey;
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());

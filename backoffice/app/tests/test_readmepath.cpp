@@ -55,6 +55,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 #include "tavro/test/xvfbchild.h"
+#include "tavro/test/waits.h"
 
 using namespace tavro;
 using tavro::test::Engine;
@@ -132,7 +133,7 @@ protected:
         QProcess seed;
         seed.setProcessChannelMode(QProcess::MergedChannels);
         seed.start(QStringLiteral("bash"), {tavro::test::besideProgram(TAVRO_SOURCE_DIR "/scripts/seed-home.sh"), tavro::test::besideProgram(TAVRO_BUILD_DIR), home});
-        ASSERT_TRUE(seed.waitForFinished(60000));
+        ASSERT_TRUE(seed.waitForFinished(-1));
         ASSERT_EQ(seed.exitCode(), 0) << seed.readAll().toStdString();
         for (const char *file : {"Data/Tavr.dat", "Data/yszt.dat", "Upgrade.dat", "Image/MainTop.jpg"})
             ASSERT_TRUE(QFile::exists(home + QLatin1Char('/') + QLatin1String(file))) << file << " " << seed.readAll().toStdString();
@@ -202,7 +203,7 @@ TEST_P(ReadmePath, FirstStartThenTheTillSellsADemoGoods)
                 return 0;
             w->show();
             w->activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(w, tavro::test::kXWaitMs));
+            tavro::test::waitForActive(w);
             wizardPages << QString::number(w->pageControl->currentIndex());
             // The account list offers the demo set alone; Enter opens it.
             EXPECT_EQ(w->dtsAccount.rowCount(), 1);

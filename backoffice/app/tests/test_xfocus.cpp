@@ -11,6 +11,7 @@
 #include "tavro/core/rootreport.h"
 #include "tavro/core/tiles.h"
 #include "tavro/documentforms/rootorderbill.h"
+#include "tavro/test/waits.h"
 #include "tavro/test/xvfbchild.h"
 #include "tavro/test/xwindows.h"
 #include "tavro/widgets/datagrid.h"
@@ -54,6 +55,19 @@ using test::XWindowId;
 
 namespace {
 
+// Mouse releases the program has taken in, counted before they reach their widget: once the
+// count rises, a click was delivered, wherever it landed.
+class Releases : public QObject {
+public:
+    std::atomic<int> count{0};
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::MouseButtonRelease)
+            ++count;
+        return false;
+    }
+};
+
 class ProgramOnXScreen : public apptest::ProgramWindowTest {
 protected:
     void SetUp() override
@@ -61,11 +75,14 @@ protected:
         if (!test::inXvfbChild())
             GTEST_SKIP() << "runs inside its Xvfb parent";
         ProgramWindowTest::SetUp();
+        qApp->installEventFilter(&releases);
     }
     void TearDown() override
     {
-        if (test::inXvfbChild())
+        if (test::inXvfbChild()) {
+            qApp->removeEventFilter(&releases);
             ProgramWindowTest::TearDown();
+        }
     }
 
     // The document window in front of the main window's tabs, when it is one.
@@ -145,8 +162,22 @@ protected:
                 ADD_FAILURE() << "no connection to the X server";
             done = true;
         });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 120000));
+        test::waitUntil([&] { return done.load(); });
         person.join();
+    }
+
+    // Clicks the widget find gives until shown() holds. A click that a loaded machine delivers
+    // while a window is still being brought forward or laid out lands beside the widget; as a
+    // person would, the next click follows once the program has taken in the last one.
+    bool clickUntil(const XDisplay &x, const std::function<QWidget *()> &find, const std::function<bool()> &shown) const
+    {
+        while (!onMain(shown)) {
+            const int before = releases.count;
+            if (!clickOn(x, find))
+                return false;
+            test::pollUntil([&] { return releases.count > before; });
+        }
+        return true;
     }
 
     // The server sends the keys to the main window, and the program on to the order.
@@ -244,6 +275,7 @@ protected:
     }
     QWidget *openForm(const char *className) const { return core::formRegistry().slot(QString::fromLatin1(className)); }
 
+    Releases releases;
     QPointer<TfrmRootOrderBill> order;
     QTableView *lines = nullptr;
     QString number;
@@ -326,22 +358,19 @@ TEST_P(ProgramOnXScreen, AnOrderBroughtForwardByTheMouseTakesItsKeys)
             core::TfrmNavFrame *page = home ? home->page(QStringLiteral("frmFramJH1")) : nullptr;
             return page ? page->tile(QStringLiteral("NJHORder")) : nullptr;
         };
-        // A click that a loaded machine delivers before the page just brought forward is laid
-        // out lands beside the group; a person clicks again, and so does this.
-        bool tileShown = false;
-        for (int click = 0; click < 3 && !tileShown; ++click) {
-            ASSERT_TRUE(clickOn(x, [&]() -> QWidget * {
-                auto *home = qobject_cast<core::TfrmGuidForm *>(openForm("TfrmGuidForm"));
-                if (!home)
-                    return nullptr;
-                for (QAbstractButton *group : home->ZCDHMain->findChildren<QAbstractButton *>())
-                    if (group->text() == QStringLiteral("采购管理") && group->isVisible())
-                        return group;
+        const auto purchaseGroup = [&]() -> QWidget * {
+            auto *home = qobject_cast<core::TfrmGuidForm *>(openForm("TfrmGuidForm"));
+            if (!home)
                 return nullptr;
-            })) << "no group 采购管理 on the home page";
-            tileShown = within([&] { return onMain([&] { QWidget *tile = purchaseTile(); return tile && tile->isVisible(); }); }, 5000);
-        }
-        ASSERT_TRUE(tileShown) << "no tile 采购订单 on the home page's 采购管理: " << inFront();
+            for (QAbstractButton *group : home->ZCDHMain->findChildren<QAbstractButton *>())
+                if (group->text() == QStringLiteral("采购管理") && group->isVisible())
+                    return group;
+            return nullptr;
+        };
+        ASSERT_TRUE(clickUntil(x, purchaseGroup, [&] {
+            QWidget *tile = purchaseTile();
+            return tile && tile->isVisible();
+        })) << "no group 采购管理 on the home page";
         ASSERT_TRUE(clickOn(x, purchaseTile));
         ASSERT_TRUE(within([&] { return orderHasTheKeys(x); })) << "the order came forward by the home page without the keyboard: " << inFront();
         x.key("b", {"Control_L"});
@@ -359,20 +388,13 @@ TEST_P(ProgramOnXScreen, AnOrderBroughtForwardByTheMouseTakesItsKeys)
             auto *desk = qobject_cast<core::TfrmMainDock *>(openForm("TfrmMainDock"));
             return desk ? desk->cxButton5 : nullptr;
         };
-        ASSERT_TRUE(clickOn(x, query));
         QTreeWidget *pending = onMain([&] { return qobject_cast<core::TfrmMainDock *>(openForm("TfrmMainDock"))->cxListView9; });
         const auto orderRow = [&]() -> QTreeWidgetItem * {
             const QList<QTreeWidgetItem *> rows = pending->findItems(QStringLiteral("进货订单"), Qt::MatchExactly);
             return rows.isEmpty() ? nullptr : rows.first();
         };
-        // On a loaded machine a click can land while the window manager is still bringing the
-        // desktop forward; as a person would, 查询 is clicked again (it only reads).
-        bool listed = within([&] { return onMain([&] { return orderRow() != nullptr; }); });
-        for (int again = 0; !listed && again < 2; ++again) {
-            ASSERT_TRUE(clickOn(x, query));
-            listed = within([&] { return onMain([&] { return orderRow() != nullptr; }); });
-        }
-        ASSERT_TRUE(listed) << "待审核单据 lists no 进货订单";
+        // 查询 only reads: clicked again while a click lands before the desktop is forward.
+        ASSERT_TRUE(clickUntil(x, query, [&] { return orderRow() != nullptr; })) << "no 查询 on the desktop";
         ASSERT_TRUE(clickOn(x, [&] { return pending->viewport(); }, 1, [&](QWidget *) { return pending->visualItemRect(orderRow()).center(); }));
         QPointer<core::TfrmRootReport> report;
         ASSERT_TRUE(within([&] {

@@ -7,6 +7,7 @@
 #include "tavro/platform/dberror.h"
 #include "tavro/widgets/guard.h"
 #include "tavro/widgets/messages.h"
+#include "tavro/test/waits.h"
 
 #include <gtest/gtest.h>
 #include <QTemporaryDir>
@@ -668,7 +669,7 @@ TEST_F(MenuTest, InstallNotesOpenTheShippedHelpIndex)
     const QString index = programHome() + QStringLiteral("/Help/index.html");
     const auto chooseByKeys = [&] {
         main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+        tavro::test::waitForActive(main.get());
         // Alt+M opens the first menu of that letter (移动互联网办公); Right walks on to 帮助.
         QTest::keyClick(main.get(), Qt::Key_M, Qt::AltModifier);
         flushEvents();

@@ -15,6 +15,7 @@
 #include <QTableView>
 #include <QTest>
 #include "tavro/test/xvfbchild.h"
+#include "tavro/test/waits.h"
 
 using namespace tavro;
 using namespace tavro::core;
@@ -725,7 +726,7 @@ TEST_F(GridTest, ALongTextWidensItsColumnOnlyToAShareOfTheGrid)
 {
     QTableView *view = grid.view();
     grid.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&grid, tavro::test::kXWaitMs));
+    tavro::test::waitForActive(&grid);
     const QString memo = QString(10000, QLatin1Char('m'));
     view->setCurrentIndex(cell(1, "Memo"));
     QTest::keyClick(view, Qt::Key_F2);
@@ -735,8 +736,7 @@ TEST_F(GridTest, ALongTextWidensItsColumnOnlyToAShareOfTheGrid)
     QApplication::clipboard()->setText(memo);
     QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
     QTest::keyClick(editor, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ds.value(1, QStringLiteral("Memo")).toString() == memo; }, 5000))
-        << ds.value(1, QStringLiteral("Memo")).toString().size();
+    tavro::test::waitUntil([&] { return ds.value(1, QStringLiteral("Memo")).toString() == memo; });
 
     const auto checkBounds = [&](const QString &whole) {
         const int width = view->viewport()->width();

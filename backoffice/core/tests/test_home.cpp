@@ -14,6 +14,7 @@
 #include "tavro/database/accountdb.h"
 #include "tavro/widgets/dateinput.h"
 #include "tavro/test/programfolder.h"
+#include "tavro/test/waits.h"
 
 #include <gtest/gtest.h>
 
@@ -966,7 +967,7 @@ TEST(HoverPicture, IncrementalDisplayPaintsEachBandAsItIsRead)
         image.resize(40, 64);
         image.IncrementalDisplay = incremental;
         image.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&image));
+        tavro::test::waitForExposed(&image);
         pumpEvents();
         PaintCounter counter(&image);
         struct Notice {

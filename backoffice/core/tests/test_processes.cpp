@@ -10,8 +10,8 @@
 #include "tavro/platform/dataset.h"
 #include "tavro/test/forkedchild.h"
 #include "tavro/test/programfolder.h"
+#include "tavro/test/waits.h"
 
-#include <QDeadlineTimer>
 #include <QProcess>
 #include <QThread>
 #include <QRandomGenerator>
@@ -49,11 +49,7 @@ protected:
     static ChildResult finish(ForkedChild *child)
     {
         ChildResult r;
-        if (!child->waitForFinished(120000)) {
-            child->kill();
-            child->waitForFinished(5000);
-            ADD_FAILURE() << "child did not finish in time";
-        }
+        EXPECT_TRUE(child->waitForFinished()) << "the child's run was lost";
         r.killed = child->killed();
         r.exitCode = child->exitCode();
         r.lines = QString::fromUtf8(child->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -122,7 +118,7 @@ protected:
     {
         for (auto &c : m_children) {
             c->kill();
-            c->waitForFinished(5000);
+            c->waitForFinished();
         }
         m_children.clear();
         coretest::SessionTest::TearDown();
@@ -275,7 +271,7 @@ TEST_P(ProcessTest, SetOpenInAnotherProgramIsProtectedUntilItEnds)
     conn->useDatabase(QString());
     const QString file = backupOf(target, QStringLiteral("t"));
     ForkedChild *holder = start(QStringLiteral("hold"), 0, {target});
-    ASSERT_EQ(QString::fromUtf8(holder->waitForLine(60000)).trimmed(), QStringLiteral("ready"));
+    ASSERT_EQ(QString::fromUtf8(holder->waitForLine()).trimmed(), QStringLiteral("ready"));
 
     const QList<db::OpenSetUser> users = db::otherOpenSetUsers(*conn, target);
     ASSERT_EQ(users.size(), 1);
@@ -293,7 +289,7 @@ TEST_P(ProcessTest, SetOpenInAnotherProgramIsProtectedUntilItEnds)
     }
 
     holder->kill();
-    holder->waitForFinished(10000);
+    holder->waitForFinished();
     EXPECT_TRUE(db::otherOpenSetUsers(*conn, target).isEmpty());
     db::restoreAccount(*conn, file, target, true);
     conn->useDatabase(QString());
@@ -346,7 +342,7 @@ TEST_P(ProcessTest, ARestoreCutsTheOtherProgramOffAndItLogsInAgain)
 
         const QString flag = scratchFolder() + QStringLiteral("/step-") + target;
         ForkedChild *other = start(QStringLiteral("work"), 0, {target, flag});
-        ASSERT_EQ(QString::fromUtf8(other->waitForLine(60000)).trimmed(), QStringLiteral("ready"));
+        ASSERT_EQ(QString::fromUtf8(other->waitForLine()).trimmed(), QStringLiteral("ready"));
         const auto step = [&](const QString &code) { return coretest::workStep(*other, flag, code); };
 
         messages.clear();
@@ -399,10 +395,9 @@ TEST_P(ProcessTest, ARestoreCutsTheOtherProgramOffAndItLogsInAgain)
         }
         EXPECT_FALSE(held(target));
         other->kill();
-        other->waitForFinished(10000);
+        other->waitForFinished();
         db().useDatabase(QString());
-        for (QDeadlineTimer until(30000); !db().otherSessions(target).isEmpty() && !until.hasExpired();)
-            QThread::msleep(20);
+        tavro::test::pollUntil([&] { return db().otherSessions(target).isEmpty(); });
         EXPECT_TRUE(DropDatabase(db(), target));
     }
 }
@@ -499,9 +494,9 @@ TEST_P(ProcessTest, BackupHoldsEveryTableAndClearsItsLeftovers)
     // Likewise the work folder of a killed upgrade-package run, once its process is gone.
     QProcess gone;
     gone.start(QStringLiteral("true"));
-    ASSERT_TRUE(gone.waitForStarted(10000));
+    ASSERT_TRUE(gone.waitForStarted(-1));
     const qint64 gonePid = gone.processId();
-    ASSERT_TRUE(gone.waitForFinished(10000));
+    ASSERT_TRUE(gone.waitForFinished(-1));
     const QString stale = QDir::tempPath() + QStringLiteral("/tavro-upgrade-%1-Xy12Z3").arg(gonePid);
     QDir().mkpath(stale);
     writeAll(stale + QStringLiteral("/package.db"), QByteArray(10, 'x'));

@@ -27,6 +27,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include "tavro/test/xvfbchild.h"
+#include "tavro/test/waits.h"
 
 using namespace tavro;
 using namespace tavro::core;
@@ -443,13 +444,8 @@ TEST_P(RootFormTest, ForbiddenModalDialogReturnsWithoutSetUp)
     loginOp2();
     Recorder<TfrmRootDialog> dialog;
     dialog.setObjectName(QStringLiteral("frmBuyOrder"));
-    bool stuck = false;
-    QTimer::singleShot(10000, &dialog, [&] {
-        stuck = true;
-        dialog.reject();
-    });
+    // The dialog closes itself: one that stayed would hang the case until ctest's limit.
     const int result = ShowModalForm(&dialog);
-    EXPECT_FALSE(stuck);
     EXPECT_EQ(result, QDialog::Rejected);
     EXPECT_FALSE(dialog.calls.contains(QStringLiteral("IniForm")));
 }
@@ -548,7 +544,7 @@ protected:
         form.resize(320, y);
         form.show();
         form.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&form, tavro::test::kXWaitMs));
+        tavro::test::waitForActive(&form);
     }
 
     QWidget *focusAfter(QWidget *start, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
@@ -633,7 +629,7 @@ TEST_F(RootFormKeysTest, ActionsFirstEndTheOpenCellEdit)
     const auto typeInto = [&](QAbstractItemView *view, const QString &text) {
         form.show();
         form.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&form, tavro::test::kXWaitMs));
+        tavro::test::waitForActive(&form);
         const QModelIndex cell = view->model()->index(0, 0);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
         coretest::typeKeys(text);

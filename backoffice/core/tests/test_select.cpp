@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include "tavro/test/xvfbchild.h"
+#include "tavro/test/waits.h"
 
 using namespace tavro;
 using namespace tavro::core;
@@ -269,7 +270,7 @@ TEST_P(SelectTest, PickReturnsTheCurrentRow)
     // Enter in the keyword box queries; Enter in the grid picks.
     auto keyed = open();
     keyed->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(keyed.get(), tavro::test::kXWaitMs));
+    tavro::test::waitForActive(keyed.get());
     keyed->suiCodeWhere->setFocus();
     keyed->suiCodeWhere->setText(QStringLiteral("O'"));
     QTest::keyClick(keyed->suiCodeWhere, Qt::Key_Return);

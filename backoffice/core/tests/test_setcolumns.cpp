@@ -10,6 +10,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include "tavro/test/xvfbchild.h"
+#include "tavro/test/waits.h"
 
 using namespace tavro;
 using namespace tavro::core;
@@ -295,7 +296,7 @@ TEST_P(SetColumnsTest, WithoutAKeyTheUserFindsAModuleAndTheDialogStaysOpenAfterS
 
     // Enter in the name box finds, as "查找" does
     dialog.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, tavro::test::kXWaitMs));
+    tavro::test::waitForActive(&dialog);
     dialog.suiEdtModlueName->setText(QStringLiteral("颜色尺码"));
     dialog.suiEdtModlueName->setFocus();
     QTest::keyClick(dialog.suiEdtModlueName, Qt::Key_Return);

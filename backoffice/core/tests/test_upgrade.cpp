@@ -426,9 +426,33 @@ TEST_P(UpgradeTest, TheTillReportsColumnsAndDefaultTemplatesAreThePackagesAfterT
     db::loadModuleStore(*conn);
     db::loadDefaultReports(*conn);
     Connection &account = accountAt(changed - 1);
-    account.exec(QStringLiteral("INSERT INTO XTSqlData (DataNo, DataType, Name, DataSql) VALUES ('SQLQryShopSaleT', '报表', '零售店销售汇总表', 'select 1')"));
-    account.exec(QStringLiteral("INSERT INTO XTSqlField (DataNo, SerialNo, SqFieldName, SqCFieldName, CClientName) VALUES "
-                                "('SQLQryShopSaleT', 1, 'CashCardAmount', '储值卡', '储值卡')"));
+    // The shop report as the build before that version shipped it: the text the version mends, its
+    // columns without the card's, the vouchers' captioned 储值卡 and WeChat pay's 微信.
+    db::loadModuleStore(account);
+    QString mends;
+    for (const db::Migration &m : db::shippedMigrations(account.driver().engineName()))
+        if (m.version == changed)
+            mends = m.text;
+    const QString from = QStringLiteral("WHERE DataNo='SQLQryShopSaleT' AND DataSql=\n'");
+    const qsizetype start = mends.indexOf(from) + from.size();
+    ASSERT_GT(start, from.size());
+    const QString oldText = mends.mid(start, mends.indexOf(QStringLiteral("';"), start) - start).replace(QStringLiteral("''"), QStringLiteral("'"));
+    QList<db::ModuleField> oldColumns;
+    for (const db::ModuleSql &m : db::shippedModules())
+        for (db::ModuleField f : m.fields)
+            if (m.dataNo == QLatin1String("SQLQryShopSaleT") && f.fieldName != QLatin1String("CardAmount")) {
+                if (f.fieldName == QLatin1String("CashCardAmount") || f.fieldName == QLatin1String("WXAmount"))
+                    f.caption = f.fieldName == QLatin1String("WXAmount") ? QStringLiteral("微信") : QStringLiteral("储值卡");
+                f.serialNo = int(oldColumns.size()) + 1;
+                oldColumns << f;
+            }
+    account.exec(QStringLiteral("UPDATE XTSqlData SET DataSql=? WHERE DataNo='SQLQryShopSaleT'"), Params{oldText});
+    account.exec(QStringLiteral("DELETE FROM XTSqlField WHERE DataNo='SQLQryShopSaleT'"));
+    for (const db::ModuleField &f : oldColumns)
+        account.exec(QStringLiteral("INSERT INTO XTSqlField (DataNo, SerialNo, SqFieldName, SqCFieldName, FieldWidth, ReadFlag, VisibleFlag, FixFlag, KeyFlag, "
+                                    "SumFlag, CClientName, ClientWidth, ClientVisibleFlag) VALUES ('SQLQryShopSaleT', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                     Params{f.serialNo, f.fieldName, f.caption, f.width, int(f.readOnly), int(f.visible), int(f.fixed), int(f.key), int(f.sum), f.caption,
+                            f.width, int(f.visible)});
     account.exec(QStringLiteral("INSERT INTO XTReport (ModuleNo, ReportName, Report, IsDefault) VALUES "
                                 "('frmQryShopSaleT', '零售店销售汇总表', ?, 1), ('frmQryShopSaleT', '我的', ?, 0), "
                                 "('frmQryQTXSCashierDetail', '前台收银员收款明细表', ?, 1), ('frmQryQTXSGoodsTotal', '前台按商品销售汇总表', ?, 1)"),
@@ -468,6 +492,105 @@ TEST_P(UpgradeTest, ADestroyedCostIsRecomputedByThePackagesUpgrade)
     writePackage(db::shippedUpgradeScripts());
     ASSERT_EQ(upgrade(), UpgradeCompleted) << messages.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_DOUBLE_EQ(account.scalar(QStringLiteral("SELECT CostPrice FROM JBGoods WHERE GoodsNo='GA'")).toDouble(), 10);
+}
+
+// The next version as the package ships it: 客户资料's text and its columns (one the window
+// will use) changed, 品牌资料's text and one of its captions changed.
+void shipNextVersion(Connection &reference, const QString &mark)
+{
+    db::loadModuleStore(reference);
+    reference.exec(QStringLiteral("UPDATE XTSqlData SET DataSql=DataSql || ? WHERE DataNo IN ('SQLClient', 'SQLBrand')"), Params{mark});
+    reference.exec(QStringLiteral("INSERT INTO XTSqlField (DataNo, SerialNo, SqFieldName, SqCFieldName, CClientName) VALUES ('SQLClient', 99, 'ClientGradeX', '等级', '等级')"));
+    reference.exec(QStringLiteral("UPDATE XTSqlField SET SqCFieldName='品牌名', CClientName='品牌名' WHERE DataNo='SQLBrand' AND SqFieldName='BrandName'"));
+}
+
+// What an administrator changes in SQL语句编辑器 and 模块列设置 and the print designer: a line in
+// 客户资料's text, the caption of its customer name, 颜色资料's caption of the colour name in the
+// editor (which writes the column's caption as shipped too), two captions of 品牌资料 (one the next
+// version changes too) and an own template.
+void changeAsAnOperator(Connection &account)
+{
+    account.exec(QStringLiteral("UPDATE XTSqlData SET DataSql=DataSql || ? WHERE DataNo='SQLClient'"), Params{QStringLiteral("\n-- 店长改")});
+    account.exec(QStringLiteral("UPDATE XTSqlField SET SqCFieldName='色名', CClientName='色名' WHERE DataNo='SQLColor' AND SqFieldName='ColorName'"));
+    const QString caption = QStringLiteral("UPDATE XTSqlField SET CClientName=? WHERE DataNo=? AND SqFieldName=?");
+    account.exec(caption, Params{QStringLiteral("客户全称"), QStringLiteral("SQLClient"), QStringLiteral("ClientName")});
+    account.exec(caption, Params{QStringLiteral("牌子"), QStringLiteral("SQLBrand"), QStringLiteral("BrandName")});
+    account.exec(caption, Params{QStringLiteral("牌号"), QStringLiteral("SQLBrand"), QStringLiteral("BrandCode")});
+    account.exec(QStringLiteral("INSERT INTO XTReport (ModuleNo, ReportName, Report) VALUES ('M1', 'mine', ?)"), Params{QByteArray("account")});
+}
+
+const QString kKeptHint = QStringLiteral("升级保留了以下您修改过的内容，新版本发布的内容与之不同，请对照新版本检查：");
+const QString kKeptText = QStringLiteral("SQL语句及列：客户资料（SQLClient），新版本的窗口要用的列ClientGradeX不在保留的语句中，该窗口可能不能正常使用");
+const QString kKeptColumns = QStringLiteral("SQL语句及列：颜色资料（SQLColor）");
+const QString kKeptCaption = QStringLiteral("列标题：品牌资料（SQLBrand）的BrandName保留为“牌子”，新版本为“品牌名”");
+
+// A set made by any earlier version, its module texts as that version shipped them (the program's
+// list of earlier texts knows them), keeps what the operator changed, takes the new text where it
+// still held the shipped one, and says what it kept beside a shipped change, on screen and in the
+// user log.
+TEST_P(UpgradeTest, AnUpgradeFromEveryEarlierVersionKeepsTheOperatorsTextsCaptionsAndTemplates)
+{
+    shipNextVersion(*conn, QStringLiteral("\n-- 新版本"));
+    writePackage(db::shippedUpgradeScripts());
+    const auto text = [](Connection &c, const char *dataNo) {
+        return c.scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo=?"), Params{QString::fromLatin1(dataNo)}).toString();
+    };
+    const QString captions = QStringLiteral("SELECT SqFieldName || ' ' || SqCFieldName || ' ' || CClientName FROM XTSqlField WHERE DataNo=? ORDER BY SerialNo");
+    const QList<db::UpgradeScript> versions = db::shippedUpgradeScripts();
+    for (int i = 0; i + 1 < versions.size(); ++i) {
+        const int version = versions.at(i).version;
+        SCOPED_TRACE(version);
+        messages.clear();
+        Connection &account = accountAt(version);
+        db::loadModuleStore(account);
+        changeAsAnOperator(account);
+        const QString operatorsText = text(account, "SQLClient");
+        const QStringList clientColumns = column(account, captions, Params{QStringLiteral("SQLClient")});
+
+        ASSERT_EQ(upgrade(), UpgradeCompleted) << messages.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(messages.texts(), (QStringList{kQuestion, QStringList{kKeptHint, kKeptText, kKeptColumns, kKeptCaption}.join(QLatin1Char('\n'))}));
+        EXPECT_EQ(column(account, QStringLiteral("SELECT ActionContent FROM XTUserLog WHERE ModuleNo='frmMain' ORDER BY LogID")),
+                  (QStringList{QStringLiteral("升级保留") + kKeptText, QStringLiteral("升级保留") + kKeptColumns, QStringLiteral("升级保留") + kKeptCaption}));
+        // The changed module stays whole; the other takes the new text and keeps the captions.
+        EXPECT_EQ(text(account, "SQLClient"), operatorsText);
+        EXPECT_EQ(column(account, captions, Params{QStringLiteral("SQLClient")}), clientColumns);
+        EXPECT_EQ(text(account, "SQLBrand"), text(*conn, "SQLBrand"));
+        EXPECT_TRUE(column(account, captions, Params{QStringLiteral("SQLColor")}).contains(QStringLiteral("ColorName 色名 色名")));
+        const QStringList brand = column(account, captions, Params{QStringLiteral("SQLBrand")});
+        EXPECT_TRUE(brand.contains(QStringLiteral("BrandName 品牌名 牌子"))) << brand.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(brand.contains(QStringLiteral("BrandCode 品牌编号 牌号"))) << brand.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(account.scalar(QStringLiteral("SELECT Report FROM XTReport WHERE ReportName='mine'")).toByteArray(), QByteArray("account"));
+        // From now on the set knows what was shipped.
+        EXPECT_EQ(column(account, QStringLiteral("SELECT ShippedHash FROM XTSqlData WHERE DataNo IN ('SQLBrand', 'SQLClient') ORDER BY DataNo")),
+                  (QStringList{db::storedModuleFingerprint(*conn, QStringLiteral("SQLBrand")), db::storedModuleFingerprint(*conn, QStringLiteral("SQLClient"))}));
+    }
+}
+
+// The next upgrade goes by the fingerprint the last one kept: a text the last package shipped is
+// replaced though no earlier build shipped it, and a text kept before is kept without a word while
+// the shipped one stays as it was.
+TEST_P(UpgradeTest, TheNextUpgradeGoesByTheFingerprintOfTheShippedText)
+{
+    Connection &account = accountAt(shippedVersionBefore(1));
+    db::loadModuleStore(account);
+    changeAsAnOperator(account);
+    shipNextVersion(*conn, QStringLiteral("\n-- 新版本"));
+    writePackage(db::shippedUpgradeScripts());
+    ASSERT_EQ(upgrade(), UpgradeCompleted) << messages.texts().join(QLatin1Char('|')).toStdString();
+    const QString kept = account.scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo='SQLClient'")).toString();
+    ASSERT_TRUE(kept.endsWith(QStringLiteral("-- 店长改")));
+
+    // The set goes back one version; the package after brings 品牌资料's text on once more.
+    account.exec(QStringLiteral("DELETE FROM XTUpgrade WHERE UpgradeID=?"), Params{latest});
+    conn->exec(QStringLiteral("UPDATE XTSqlData SET DataSql=DataSql || ? WHERE DataNo='SQLBrand'"), Params{QStringLiteral("\n-- 再新")});
+    QList<db::UpgradeScript> scripts = db::shippedUpgradeScripts();
+    scripts.last() = script(latest);
+    writePackage(scripts);
+    messages.clear();
+    ASSERT_EQ(upgrade(), UpgradeCompleted);
+    EXPECT_EQ(messages.texts(), QStringList{kQuestion});
+    EXPECT_EQ(account.scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo='SQLClient'")).toString(), kept);
+    EXPECT_TRUE(account.scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo='SQLBrand'")).toString().endsWith(QStringLiteral("-- 新版本\n-- 再新")));
 }
 
 // An upgrade by a login that may not give back set_config (which an earlier release took from

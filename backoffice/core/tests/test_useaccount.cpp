@@ -24,6 +24,7 @@
 #include <QTest>
 #include <optional>
 #include "tavro/test/xvfbchild.h"
+#include "tavro/test/waits.h"
 
 using namespace tavro;
 using namespace tavro::core;
@@ -268,7 +269,7 @@ TEST_P(UseAccountTest, OpeningASetPreparesItAndTheLoginMakesItTheProgramsState)
     ASSERT_TRUE(select(*w, set));
     // Enter in the list opens the set.
     w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get(), tavro::test::kXWaitMs));
+    tavro::test::waitForActive(w.get());
     w->dbgAccount->view()->setFocus();
     ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(w->dbgAccount->view()));
     QTest::keyClick(w->dbgAccount->view(), Qt::Key_Return);

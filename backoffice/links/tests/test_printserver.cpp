@@ -9,6 +9,7 @@
 #include "tavro/links/registerforms.h"
 #include "tavro/platform/inifile.h"
 #include "tavro/report/template.h"
+#include "tavro/test/waits.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,21 +29,17 @@ using namespace tavro::links;
 
 namespace {
 
-// Pumps events until done() or the deadline, sleeping between looks rather than spinning.
-template <class Done> bool waitFor(Done done, int ms = 5000)
-{
-    return QTest::qWaitFor(done, ms);
-}
+using tavro::test::waitUntil;
 
 // A handheld: connects, sends bytes, and closes (or, with hang, keeps the connection open).
 QTcpSocket *sendRequest(quint16 port, const QByteArray &bytes, bool close = true)
 {
     auto *s = new QTcpSocket;
     s->connectToHost(QHostAddress::LocalHost, port);
-    waitFor([&] { return s->state() == QAbstractSocket::ConnectedState; });
+    waitUntil([&] { return s->state() == QAbstractSocket::ConnectedState || s->state() == QAbstractSocket::UnconnectedState; });
     s->write(bytes);
     s->flush();
-    waitFor([&] { return s->bytesToWrite() == 0; }, 1000);
+    waitUntil([&] { return s->bytesToWrite() == 0; });
     if (close)
         s->disconnectFromHost();
     return s;
@@ -122,8 +119,9 @@ TEST(PdaPrintServer, TakesOneLinePerConnectionAndSurvivesGarbageAndDeadClients)
         got.clear();
         refused.clear();
         std::unique_ptr<QTcpSocket> s(sendRequest(server.serverPort(), c.bytes, c.close));
-        waitFor([&] { return !got.isEmpty() || !refused.isEmpty(); });
-        waitFor([] { return false; }, 50);
+        waitUntil([&] { return !got.isEmpty() || !refused.isEmpty(); });
+        // The server has let the connection go: nothing more can come of it.
+        waitUntil([&] { return s->state() == QAbstractSocket::UnconnectedState; });
         EXPECT_EQ(got, c.request.isEmpty() ? QStringList() : QStringList{c.request});
         EXPECT_EQ(refused, c.refusal.isEmpty() ? QStringList() : QStringList{c.refusal});
     }
@@ -132,7 +130,7 @@ TEST(PdaPrintServer, TakesOneLinePerConnectionAndSurvivesGarbageAndDeadClients)
     refused.clear();
     { std::unique_ptr<QTcpSocket> s(sendRequest(server.serverPort(), {}, true)); }
     std::unique_ptr<QTcpSocket> s(sendRequest(server.serverPort(), "1OK\r\n"));
-    ASSERT_TRUE(waitFor([&] { return !got.isEmpty(); }));
+    waitUntil([&] { return !got.isEmpty(); });
     EXPECT_EQ(got, QStringList{QStringLiteral("1|OK")});
     EXPECT_TRUE(refused.isEmpty());
 
@@ -140,7 +138,7 @@ TEST(PdaPrintServer, TakesOneLinePerConnectionAndSurvivesGarbageAndDeadClients)
     server.setAllowedPeers({QStringLiteral("10.1.2.3")});
     got.clear();
     std::unique_ptr<QTcpSocket> stranger(sendRequest(server.serverPort(), "1XS0001\r\n"));
-    ASSERT_TRUE(waitFor([&] { return !refused.isEmpty(); }));
+    waitUntil([&] { return !refused.isEmpty(); });
     EXPECT_EQ(refused.last(), QStringLiteral("地址未获允许"));
     EXPECT_TRUE(got.isEmpty());
 }
@@ -161,7 +159,7 @@ TEST(PdaPrintServer, AnswersAHundredHandheldsAtOnce)
         QTcpSocket *s = clients[i].get();
         QObject::connect(s, &QTcpSocket::connected, s, [s, i] { s->write("1N" + QByteArray::number(i) + "\r\n"); });
     }
-    ASSERT_TRUE(waitFor([&] { return got.size() == 100; }, 10000)) << got.size();
+    waitUntil([&] { return got.size() == 100; });
     got.sort();
     got.removeDuplicates();
     EXPECT_EQ(got.size(), 100);
@@ -263,7 +261,7 @@ TEST_P(PdaPrintWindowTest, PrintsRequestedDocumentsAndLogsWhatFailed)
         printed.clear();
         log->clear();
         std::unique_ptr<QTcpSocket> s(sendRequest(server->serverPort(), c.line));
-        ASSERT_TRUE(waitFor([&] { return !log->toPlainText().isEmpty(); }));
+        waitUntil([&] { return !log->toPlainText().isEmpty(); });
         EXPECT_TRUE(log->toPlainText().contains(c.logged)) << qPrintable(log->toPlainText());
         if (c.printedText.isEmpty()) {
             EXPECT_TRUE(printed.isEmpty());

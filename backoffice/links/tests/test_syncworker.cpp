@@ -2,8 +2,8 @@
 
 #include "tavro/core/dmfm.h"
 #include "tavro/links/syncworker.h"
+#include "tavro/test/waits.h"
 
-#include <QDeadlineTimer>
 #include <QPointer>
 
 using namespace tavro;
@@ -31,10 +31,7 @@ protected:
         core::Login().B2COrderDownDue = orders;
         QPointer<QTThread> t = RunB2CSyncThread(false, goods, orders, account);
         EXPECT_TRUE(core::Login().B2CSyncBusy);
-        QDeadlineTimer deadline(30000);
-        while ((t || core::Login().B2CSyncBusy) && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        EXPECT_FALSE(core::Login().B2CSyncBusy);
+        tavro::test::waitUntil([&] { return !t && !core::Login().B2CSyncBusy; });
     }
 
     QString iniValue(const QString &key) { return IniFile(iniPath).ReadString(b2cini::Section, key); }

@@ -19,6 +19,7 @@
 #include "goods/setbarcode.h"
 #include "tavro/test/screenshot.h"
 #include "tavro/test/programfolder.h"
+#include "tavro/test/waits.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -205,7 +206,7 @@ TEST_P(GoodsFormsTest, OtherPricesPageNamesEverySalePriceLevel)
         const bool opened = coretest::workModal<core::TfrmRootSet>(
             [&] {
                 list->window()->activateWindow();
-                EXPECT_TRUE(QTest::qWaitForWindowActive(list->window()));
+                tavro::test::waitForActive(list->window());
                 list->setFocus();
                 QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
             },

@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QXmlStreamReader>
 #include "tavro/test/xvfbchild.h"
+#include "tavro/test/waits.h"
 
 using namespace tavro;
 using namespace tavro::core;
@@ -217,7 +218,7 @@ TEST_P(LabelsTest, ADocumentsColourSizeRowsGiveTheListAndAVariantWithoutBarcodeK
     // A goods code typed into the box and Enter append its barcodes with one copy each; the box
     // keeps the focus for the next code (Enter elsewhere in the form moves to the next input).
     form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, tavro::test::kXWaitMs));
+    tavro::test::waitForActive(&form);
     form.suiEdtGoods->setFocus();
     QTest::keyClicks(form.suiEdtGoods, QStringLiteral("008"));
     QTest::keyClick(form.suiEdtGoods, Qt::Key_Return);

@@ -8,6 +8,7 @@
 #include "tavro/masterdata/registerforms.h"
 #include "tavro/retail/registerforms.h"
 #include "tavro/test/booksbalance.h"
+#include "tavro/test/waits.h"
 
 using namespace tavro;
 

@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QToolButton>
 #include "tavro/test/xvfbchild.h"
+#include "tavro/test/waits.h"
 
 using namespace tavro;
 using namespace tavro::retailtest;
@@ -45,7 +46,7 @@ protected:
     void typePrice(retail::TfrmSetGoodsPrice *w, int row, const QString &text)
     {
         w->window()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w->window(), tavro::test::kXWaitMs));
+        tavro::test::waitForActive(w->window());
         QTableView *view = w->dbgReport->view();
         const QModelIndex cell = view->model()->index(row, w->dbgReport->columnIndex(QStringLiteral("MemberPrice")));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
@@ -98,7 +99,7 @@ TEST_P(GoodsPriceTest, SaveTakesThePriceBeingTyped)
     retail::TfrmSetGoodsPrice *w = open();
     ASSERT_NE(w, nullptr);
     w->window()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w->window(), tavro::test::kXWaitMs));
+    tavro::test::waitForActive(w->window());
     QTableView *view = w->dbgReport->view();
     const QModelIndex cell = view->model()->index(1, w->dbgReport->columnIndex(QStringLiteral("SRefPrice")));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());

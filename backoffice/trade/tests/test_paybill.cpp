@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QToolBar>
 #include "tavro/test/xvfbchild.h"
+#include "tavro/test/waits.h"
 
 using namespace tavro;
 using documentforms::TfrmRootOrderBill;
@@ -131,7 +132,7 @@ protected:
         QWidget *main = w.window();
         main->show();
         main->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(main, tavro::test::kXWaitMs));
+        tavro::test::waitForActive(main);
         w.setFocus();
         QWidget *focus = QApplication::focusWidget();
         QTest::keyClick(focus && w.isAncestorOf(focus) ? focus : &w, key, Qt::ControlModifier | Qt::AltModifier);

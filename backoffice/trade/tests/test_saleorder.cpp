@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include "tavro/test/xvfbchild.h"
+#include "tavro/test/waits.h"
 
 using namespace tavro;
 using documentforms::TfrmRootOrderBill;
@@ -239,7 +240,7 @@ TEST_P(SaleOrderWindow, FiguresShowInTheDecimalsOfTheirKind)
 
     EXPECT_EQ(typeIntoCell(*w, 0, QStringLiteral("Discount"), QStringLiteral("96.6666")), QStringList{});
     w->window()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w->window(), tavro::test::kXWaitMs));
+    tavro::test::waitForActive(w->window());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
     pumpEvents();
     ASSERT_FALSE(w->bSave->isEnabled()) << messages.texts().join(QLatin1Char('\n')).toStdString();
@@ -274,7 +275,7 @@ TEST_P(SaleOrderWindow, ATenThousandCharacterMemoLeavesTheLinesUsable)
     ASSERT_NE(w, nullptr);
     w->window()->show();
     w->window()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w->window(), tavro::test::kXWaitMs));
+    tavro::test::waitForActive(w->window());
     DataGrid *grid = w->dbgDetail;
     QTableView *view = grid->view();
     const auto index = [&](const char *field) { return view->model()->index(0, grid->columnIndex(QLatin1String(field))); };
@@ -361,7 +362,7 @@ TEST_P(SaleOrderWindow, ATenThousandCharacterMemoLeavesTheLinesUsable)
     // Cut to the stored length by keys, it saves whole.
     const QString kept = memo.left(200);
     w->window()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w->window(), tavro::test::kXWaitMs));
+    tavro::test::waitForActive(w->window());
     clickCell("Memo");
     QTest::keyClick(view, Qt::Key_F2);
     editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());

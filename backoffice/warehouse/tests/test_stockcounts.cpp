@@ -6,6 +6,7 @@
 #include "tavro/documentforms/csentry.h"
 #include "tavro/masterdata/goodsforms.h"
 #include "tavro/test/booksbalance.h"
+#include "tavro/test/waits.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -273,7 +274,7 @@ TEST_P(CountWindows, TheCountMatrixTakesTypedCellsAndF5FromAnOpenCell)
             return 0;
         m->show();
         m->activateWindow();
-        EXPECT_TRUE(QTest::qWaitFor([m] { return QApplication::activeWindow() == m; }));
+        tavro::test::waitUntil([m] { return QApplication::activeWindow() == m; });
         // The matrix opens on red S, the first quantity cell, its editor open on the counted 0.
         QTableWidget *grid = m->grdEditQty;
         auto *editor = grid->viewport()->findChild<QLineEdit *>();

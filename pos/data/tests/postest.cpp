@@ -3,8 +3,8 @@
 #include "tavro/pos/shift.h"
 #include "tavro/pos/tillconfig.h"
 #include "tavro/platform/passwordhash.h"
+#include "tavro/test/waits.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -143,9 +143,7 @@ void PosTest::loseServer()
     } else {
         const QVariant pid = server().scalar(QStringLiteral("SELECT pg_backend_pid()"));
         ASSERT_TRUE(conn->scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), Params{pid}).toBool());
-        for (QDeadlineTimer until(60000);
-             conn->scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid=?"), Params{pid}).toInt() > 0 && !until.hasExpired();)
-            QThread::msleep(20);
+        tavro::test::pollUntil([&] { return conn->scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid=?"), Params{pid}).toInt() == 0; });
         conn->exec(QStringLiteral("ALTER SCHEMA ") + dbName.toLower() + QStringLiteral(" RENAME TO ") + dbName.toLower() + QStringLiteral("_away"));
     }
     serverAway = true;

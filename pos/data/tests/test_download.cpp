@@ -189,7 +189,7 @@ TEST_P(DownloadTest, TheWorkerDownloadsOnItsOwnConnectionsAndClearsTheFlag)
     QSignalSpy failed(&worker, &QTThread::failed);
     QSignalSpy tableFailed(&worker, &QTThread::tableFailed);
     worker.start();
-    ASSERT_TRUE(worker.wait(60000));
+    ASSERT_TRUE(worker.wait());
     EXPECT_FALSE(Till().blnDownloading);
     EXPECT_EQ(failed.count(), 0) << (failed.isEmpty() ? std::string() : failed.first().first().toString().toStdString());
     EXPECT_EQ(tableFailed.count(), 0);
@@ -203,7 +203,7 @@ TEST_P(DownloadTest, TheWorkerDownloadsOnItsOwnConnectionsAndClearsTheFlag)
     QTThread broken(bad, DMFM().clientParams);
     QSignalSpy brokenFailed(&broken, &QTThread::failed);
     broken.start();
-    ASSERT_TRUE(broken.wait(60000));
+    ASSERT_TRUE(broken.wait());
     EXPECT_FALSE(Till().blnDownloading);
     ASSERT_EQ(brokenFailed.count(), 1);
     EXPECT_TRUE(brokenFailed.first().first().toString().startsWith(QStringLiteral("线程下载表'出错！！原因：")));
@@ -221,7 +221,7 @@ TEST_P(DownloadTest, ADownloadKilledAnywhereLeavesEachTableWholeOrAsItWas)
     const auto runChild = [&](int killAt) {
         tavro::test::ForkedChild child(tavro::test::besideProgram(TAVRO_POS_CHILD));
         child.start({QStringLiteral("download"), p.server, p.pgDatabase, p.dataFolder, dbName, localFile, QStringLiteral("1"), QString::number(killAt)});
-        EXPECT_TRUE(child.waitForFinished(60000));
+        EXPECT_TRUE(child.waitForFinished());
         return QString::fromUtf8(child.readAllStandardOutput());
     };
     const QString full = runChild(0);

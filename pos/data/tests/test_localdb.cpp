@@ -175,7 +175,7 @@ TEST_F(LocalDbTest, AClearKilledAtAnyStatementLeavesAllOrNothing)
     for (int killAt = 1; killAt <= statements + 1; ++killAt) {
         tavro::test::ForkedChild child(tavro::test::besideProgram(TAVRO_POS_CHILD));
         child.start({QStringLiteral("clear"), file, ini, QString::number(killAt)});
-        ASSERT_TRUE(child.waitForFinished(60000));
+        ASSERT_TRUE(child.waitForFinished());
         openLocalFile(local, file);
         EXPECT_EQ(local.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
         int full = 0;
@@ -200,7 +200,7 @@ TEST_F(LocalDbTest, OneTillProgramPerHome)
     const auto other = [&](bool hold) {
         tavro::test::ForkedChild child(tavro::test::besideProgram(TAVRO_POS_CHILD));
         child.start({QStringLiteral("lock"), lock, hold ? QStringLiteral("1") : QStringLiteral("0"), QStringLiteral("0")});
-        EXPECT_TRUE(child.waitForFinished(60000));
+        EXPECT_TRUE(child.waitForFinished());
         return child.killed() ? -1 : child.exitCode();
     };
     EXPECT_EQ(other(true), -1);   // died holding it
@@ -218,7 +218,7 @@ TEST_F(LocalDbTest, AShiftKilledAtAnyPointRestartsInOneState)
         ASSERT_LT(killAt, 30);
         tavro::test::ForkedChild child(tavro::test::besideProgram(TAVRO_POS_CHILD));
         child.start({QStringLiteral("shift"), file, ini, QString::number(killAt)});
-        ASSERT_TRUE(child.waitForFinished(60000));
+        ASSERT_TRUE(child.waitForFinished());
         const bool finished = !child.killed();
         ASSERT_TRUE(!finished || child.exitCode() == 0) << child.readAllStandardOutput().toStdString();
         // The start: the configuration file as it was left, then the till's file.

@@ -50,9 +50,7 @@ QByteArray PtyPair::read(int atLeast)
     QByteArray out;
     if (m_master < 0)
         return out;
-    QElapsedTimer total;
-    total.start();
-    while (total.elapsed() < 5000) {
+    for (;;) {
         // A read of the master end takes in what the terminal end was given before it says there
         // is nothing more.
         char buf[512];
@@ -64,7 +62,7 @@ QByteArray PtyPair::read(int atLeast)
         if (out.size() >= atLeast)
             break;
         pollfd p{m_master, POLLIN, 0};
-        ::poll(&p, 1, 100);
+        ::poll(&p, 1, -1);
     }
     return out;
 }
@@ -89,7 +87,9 @@ SilentDevice::SilentDevice(Kind kind, int rescueAfterMs)
     }
     m_rescuer = std::thread([this, rescueAfterMs] {
         std::unique_lock<std::mutex> lock(m_mutex);
-        if (!m_wake.wait_for(lock, std::chrono::milliseconds(rescueAfterMs), [this] { return m_stop; }))
+        if (rescueAfterMs < 0)
+            m_wake.wait(lock, [this] { return m_stop; });
+        else if (!m_wake.wait_for(lock, std::chrono::milliseconds(rescueAfterMs), [this] { return m_stop; }))
             rescue();
     });
 }

@@ -27,7 +27,7 @@ public:
     // Output held as a device holds it by flow control (XOFF, a busy line): a write to the
     // terminal end waits until it is let go again.
     void holdOutput(bool held);
-    // Everything written so far, once at least `atLeast` bytes came (or after five seconds).
+    // Everything written so far, once at least `atLeast` bytes came.
     QByteArray read(int atLeast = 1);
 
 private:
@@ -37,13 +37,15 @@ private:
 };
 
 // A device that never answers: a pipe nobody opens to read (an open for writing waits for a
-// reader), or a line whose output is held (a write waits). After rescueAfterMs it answers after
-// all (a reader comes, the line is let go), so a till that waits for it without a limit is let go
-// and its test fails instead of hanging; rescued() says whether that was needed.
+// reader), or a line whose output is held (a write waits). A case that asserts the till's own
+// limit on a write passes a multiple of it as rescueAfterMs: after that the device answers after
+// all (a reader comes, the line is let go), so a till that overstays its limit fails the bound
+// instead of hanging, and rescued() says whether that was needed. Without it the device answers
+// only when told.
 class SilentDevice {
 public:
     enum Kind { UnreadPipe, HeldLine };
-    SilentDevice(Kind kind, int rescueAfterMs);
+    explicit SilentDevice(Kind kind, int rescueAfterMs = -1);
     ~SilentDevice();
     SilentDevice(const SilentDevice &) = delete;
     SilentDevice &operator=(const SilentDevice &) = delete;

@@ -2,8 +2,8 @@
 #include "devicetest.h"
 
 #include "tavro/pos/devices.h"
+#include "tavro/test/waits.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
@@ -109,10 +109,8 @@ TEST_F(Drawer, ADrawerCardRunsItsProgramFromTheTillFolder)
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     writeHardware(iniFile, {{"HaveCashBox", "Y"}, {"CashBoxPort", "1"}, {"CashBoxCommand", "Open1.com"}});
     EXPECT_TRUE(pos::OpenCashDrawer());
-    // The command runs in a process of its own: waited for, bounded generously.
-    for (QDeadlineTimer until(60000); !QFileInfo::exists(flag) && !until.hasExpired();)
-        QThread::msleep(20);
-    EXPECT_TRUE(QFileInfo::exists(flag));
+    // The command runs in a process of its own: waited for until it has touched its file.
+    tavro::test::pollUntil([&] { return QFileInfo::exists(flag); });
     // A missing file does nothing and says nothing; a path never leaves the till's folder.
     for (const char *name : {"Open2.com", "../Open1.com"}) {
         writeHardware(iniFile, {{"CashBoxCommand", QString::fromLatin1(name)}});

@@ -230,7 +230,7 @@ TEST_F(Receipt, APortThatDidNotAnswerIsNotTriedAgainInTheSameRound)
     };
     for (const auto &r : rounds) {
         SCOPED_TRACE(r.what);
-        SilentDevice printer(SilentDevice::HeldLine, 10000);
+        SilentDevice printer(SilentDevice::HeldLine);
         ASSERT_TRUE(printer.ok());
         writeHardware(iniFile, {{"PrintPort", r.printPort}, {"Ports/LPT1", printer.device()}, {"Ports/POS58", printer.device()}});
         messages.clear();
@@ -247,7 +247,6 @@ TEST_F(Receipt, APortThatDidNotAnswerIsNotTriedAgainInTheSameRound)
         EXPECT_FALSE(pos::PortWaits::givenUp(QStringLiteral("LPT1")));
         EXPECT_TRUE(r.second()) << messages.join(u'\n').toStdString();
         EXPECT_FALSE(printer.arrived().isEmpty());
-        EXPECT_FALSE(printer.rescued());
     }
 }
 

@@ -3,6 +3,7 @@
 // at least as large as its text needs, a box as wide as its text, a list's key columns shown
 // without a scroll. The screens are real ones (a private Xvfb server each).
 #include "saletest.h"
+#include "tavro/test/waits.h"
 #include "tavro/test/xvfbchild.h"
 
 #include "tavro/pos/checkoutforms.h"
@@ -17,6 +18,8 @@
 #include "tavro/pos/startforms.h"
 #include "tavro/widgets/datagrid.h"
 #include "tavro/widgets/messages.h"
+
+#include <iostream>
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -259,7 +262,7 @@ TEST_P(TillGeometry, EveryWindowFitsTheScreenWithEverythingShown)
             pay->CardPayAmount = 9999.99;
             pay->CashAmount = 9999.99;
             screen->show();
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(screen, 30000));
+            tavro::test::waitForExposed(screen);
             CurrentSale().intCardKind = 2;   // the sale screen starts its sale without a card
             pay->show();
             return screen;
@@ -267,22 +270,28 @@ TEST_P(TillGeometry, EveryWindowFitsTheScreenWithEverythingShown)
         // Last: showing the handover summary closes the shift.
         [] { return new TfrmShowOverMsg; },
     };
-    QStringList faults, shown;
+    QStringList shown;
     for (const auto &make : windows) {
         std::unique_ptr<QWidget> w(make());
         w->show();
-        if (!QTest::qWaitForWindowExposed(w.get(), 30000) || !w->isVisible())
+        tavro::test::waitUntil([&] { return !w->isVisible() || (w->windowHandle() && w->windowHandle()->isExposed()); });
+        if (!w->isVisible())
             continue;   // a window that refuses to open (a right, a setting) is not seen
         shown << w->objectName();
         // A window manager frames and places a window after it shows; its layout follows, late on a
-        // loaded machine: the wait ends as soon as the window fits (what is still wrong then is the fault).
-        QStringList found;
-        (void)QTest::qWaitFor([&] { return (found = geometryFaults(w.get(), area) + gridFaults(w.get())).isEmpty(); }, 30000);
-        faults << found;
+        // loaded machine: the wait ends when the window fits. A window that never does hangs the
+        // case until ctest's limit, so each set of faults seen on the way is written out.
+        QStringList found, seen;
+        tavro::test::waitUntil([&] {
+            found = geometryFaults(w.get(), area) + gridFaults(w.get());
+            if (found != seen && !found.isEmpty())
+                std::cerr << "not fitting yet: " << found.join(u'\n').toStdString() << std::endl;
+            seen = found;
+            return found.isEmpty();
+        });
         w->hide();   // not closed: the main window's and the sale screen's close asks
     }
     EXPECT_EQ(shown.size(), int(windows.size())) << shown.join(u' ').toStdString();
-    EXPECT_TRUE(faults.isEmpty()) << "screen " << rectText(area).toStdString() << "\n" << faults.join(u'\n').toStdString();
 }
 
 TAVRO_INSTANTIATE_ENGINES(TillGeometry);

@@ -15,6 +15,7 @@
 #include "tavro/widgets/gridexport.h"
 #include "tavro/widgets/messages.h"
 #include "tavro/widgets/qttranslations.h"
+#include "tavro/test/waits.h"
 
 #include <QFileInfo>
 #include <QMessageBox>
@@ -247,7 +248,7 @@ TEST_P(TillQueryTest, TheSalesListOpensOnItsFirstSaleAndSearchesAsTyped)
             // manager does; the offscreen platform needs the window activated again).
             if (!QApplication::focusWidget()) {
                 q->activateWindow();
-                ASSERT_TRUE(QTest::qWaitForWindowActive(q));
+                tavro::test::waitForActive(q);
             }
             for (int i = 0; i < 30 && QApplication::focusWidget() != q->edtOrderNo; ++i)
                 key(Qt::Key_Tab);

@@ -33,6 +33,7 @@
 #include "tavro/widgets/messages.h"
 #include "tavro/platform/dberror.h"
 #include "tavro/platform/inifile.h"
+#include "tavro/test/waits.h"
 
 #include <QFile>
 #include <QMediaPlayer>
@@ -42,7 +43,6 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
-#include <QDeadlineTimer>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QThread>
@@ -144,7 +144,7 @@ protected:
         // The till opens it from its main window, which hands it the keyboard; without a window
         // manager a window shown alone has none.
         screen->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(screen.get(), kXWaitMs));
+        tavro::test::waitForActive(screen.get());
         QApplication::processEvents();
         return *screen;
     }
@@ -376,7 +376,7 @@ TEST_P(SaleScreenTest, TheTemplateReceiptGoesToThePrintersPortAsDotsWithinTheLim
     int sales = 1;
     for (const SilentDevice::Kind kind : {SilentDevice::UnreadPipe, SilentDevice::HeldLine}) {
         SCOPED_TRACE(SilentDevice::name(kind));
-        SilentDevice printer(kind, 10000);
+        SilentDevice printer(kind);
         ASSERT_TRUE(printer.ok());
         hardware({{"Ports/LPT1", printer.device()}});
         typeScan(QStringLiteral("B"));
@@ -385,7 +385,6 @@ TEST_P(SaleScreenTest, TheTemplateReceiptGoesToThePrintersPortAsDotsWithinTheLim
         k.on(QStringLiteral("frmQTXSPay"), KeyCashier::type(QStringLiteral("100"), Qt::Key_F12));
         k.on(told, KeyCashier::press(Qt::Key_Return));
         press(Qt::Key_F12);
-        EXPECT_FALSE(printer.rescued());
         EXPECT_FALSE(k.pendingSteps()) << k.shown.join(u'|').toStdString();
         EXPECT_EQ(k.shown, (QStringList{QStringLiteral("frmQTXSPay"), told}));
         EXPECT_EQ(serverSales(), ++sales);
@@ -1302,7 +1301,7 @@ TEST_P(SaleScreenTest, EveryNumberIsRefusedAtTheKeyNamingItsField)
         EXPECT_EQ(QApplication::focusWidget(), cardPay->suiEdtCardPay);
         QTest::keyClicks(KeyCashier::focus(), QStringLiteral("-5"));
         QTest::keyClick(KeyCashier::focus(), Qt::Key_Return);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == cardPay->suiEdtCardPay; }, 5000));
+        tavro::test::waitUntil([&] { return QApplication::focusWidget() == cardPay->suiEdtCardPay; });
         EXPECT_EQ(cardPay->suiEdtCash->text().trimmed(), QStringLiteral("20.00"));   // untouched
         QTest::keyClick(KeyCashier::focus(), Qt::Key_Escape);
     });
@@ -2288,11 +2287,11 @@ TEST_P(SaleScreenTest, AQRPaymentPollsThePaymentDatabaseForThisOrderAndMerchant)
                 pay.exec(QStringLiteral("INSERT INTO WXOffPay (Orderno, AppID) VALUES ('X1', 'wxapp'), (?, 'other')"), Params{number});
                 wx->Timer1->setInterval(10);   // polls at once rather than every second
                 QSignalSpy polled(wx->Timer1, &QTimer::timeout);
-                EXPECT_TRUE(QTest::qWaitFor([&] { return polled.count() > 0; }, 10000));   // a poll that saw those rows
+                tavro::test::waitUntil([&] { return polled.count() > 0; });   // a poll that saw those rows
                 EXPECT_TRUE(wx->isVisible());
                 EXPECT_EQ(wx->lblWXStatus->text(), QStringLiteral("已生成二维码,正等待客户扫描！"));
                 pay.exec(QStringLiteral("INSERT INTO WXOffPay (Orderno, AppID) VALUES (?, 'wxapp')"), Params{number});
-                EXPECT_TRUE(QTest::qWaitFor([&] { return !wx->isVisible(); }, 10000));
+                tavro::test::waitUntil([&] { return !wx->isVisible(); });
                 EXPECT_TRUE(wx->blnWXOK);
             }));
     press(Qt::Key_F12);
@@ -2315,7 +2314,7 @@ TEST_P(SaleScreenTest, AQRPaymentPollsThePaymentDatabaseForThisOrderAndMerchant)
     desk.on(QStringLiteral("frmWXPay"), answer<TfrmWXPay>([](TfrmWXPay *wx) {
                 wx->waitSeconds = 1;
                 wx->Timer1->setInterval(10);
-                EXPECT_TRUE(QTest::qWaitFor([&] { return !wx->isVisible(); }, 10000));
+                tavro::test::waitUntil([&] { return !wx->isVisible(); });
             }));
     boxes.clear();
     press(Qt::Key_F12);
@@ -2386,7 +2385,7 @@ TEST_P(SaleScreenTest, TheSecondScreenShowsThePayCodeDuringAQRPayment)
     hand.strPayGoods = QStringLiteral("货B(B)  数量:1;");
     hand.strPayAmount = QStringLiteral("4560");
     hand.intScreenPayKind = 1;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return second->pnlWXPay->isVisibleTo(second); }, 10000));
+    tavro::test::waitUntil([&] { return second->pnlWXPay->isVisibleTo(second); });
     EXPECT_FALSE(second->PanleMain->isVisibleTo(second));
     EXPECT_EQ(second->lblPayOrderNo->text(), QStringLiteral("XS9"));
     EXPECT_EQ(second->lblPayAmount->text().trimmed(), QStringLiteral("45.60"));
@@ -2394,7 +2393,7 @@ TEST_P(SaleScreenTest, TheSecondScreenShowsThePayCodeDuringAQRPayment)
     EXPECT_TRUE(service.asked.value(0).contains(QStringLiteral("KEY=k9")));
     EXPECT_TRUE(hand.strPayOrderNo.isEmpty());   // the page is up: the payment dialog may poll
     hand.intScreenPayKind = 0;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !second->pnlWXPay->isVisibleTo(second); }, 10000));
+    tavro::test::waitUntil([&] { return !second->pnlWXPay->isVisibleTo(second); });
     EXPECT_TRUE(second->PanleMain->isVisibleTo(second));
     second->close();
     PaySet() = PaySettings();
@@ -2433,7 +2432,7 @@ TEST_P(SaleScreenTest, TheCustomerScreenLeavesTheKeyboardToTheSaleAndItsSettings
         ASSERT_TRUE(second);
         EXPECT_FALSE(second->isVisible());
         EXPECT_EQ(second->parentWidget(), nullptr);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == s->windowHandle(); }, 5000));
+        tavro::test::waitUntil([&] { return QGuiApplication::focusWindow() == s->windowHandle(); });
         EXPECT_EQ(QApplication::focusWidget(), s->suiEdtGoods);
         // The scanner's next code is a sale line, not the customer screen's title.
         typeToFocusWindow(QStringLiteral("B"), Qt::Key_Return);
@@ -2446,7 +2445,7 @@ TEST_P(SaleScreenTest, TheCustomerScreenLeavesTheKeyboardToTheSaleAndItsSettings
         EXPECT_TRUE(second->Panel3->isVisible());
         ASSERT_TRUE(second->windowHandle());
         EXPECT_EQ(second->windowHandle()->transientParent(), nullptr);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == second->windowHandle(); }, 5000));
+        tavro::test::waitUntil([&] { return QGuiApplication::focusWindow() == second->windowHandle(); });
         EXPECT_EQ(QApplication::focusWidget(), second->edtTop);
         typeToFocusWindow(QStringLiteral("X"));
         EXPECT_EQ(second->LabelTop2->text(), QStringLiteral("X"));
@@ -2455,7 +2454,7 @@ TEST_P(SaleScreenTest, TheCustomerScreenLeavesTheKeyboardToTheSaleAndItsSettings
         EXPECT_FALSE(second->Panel3->isVisibleTo(second));
         EXPECT_TRUE(second->windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
         EXPECT_TRUE(second->testAttribute(Qt::WA_ShowWithoutActivating));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == s->windowHandle(); }, 5000));
+        tavro::test::waitUntil([&] { return QGuiApplication::focusWindow() == s->windowHandle(); });
         EXPECT_EQ(QApplication::focusWidget(), s->suiEdtGoods);
         typeToFocusWindow(QString(), Qt::Key_Delete);
         EXPECT_EQ(s->sale.dtsDetail.rowCount(), 0);
@@ -2479,27 +2478,27 @@ TEST_P(SaleScreenTest, KeysReachTheTillWindowBelowEveryWindowThatCloses)
     TfrmMain main;
     main.show();
     main.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    tavro::test::waitForActive(&main);
     KeyCashier k;
     k.leave(QStringLiteral("frmDoubelScreen"));   // its settings are typed into below
     QPointer<TfrmDoubelScreen> second;
     const auto sale = [&](QWidget *w) {
         auto *s = static_cast<TfrmQTSale *>(w);
-        const auto saleHasKeys = [&] { return QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == s->windowHandle(); }, 5000); };
+        const auto saleHasKeys = [&] { tavro::test::waitUntil([&] { return QGuiApplication::focusWindow() == s->windowHandle(); }); };
         typeToFocusWindow(QString(), Qt::Key_D, Qt::ControlModifier);
         second = TfrmDoubelScreen::current();
         ASSERT_TRUE(second);
         EXPECT_FALSE(second->isVisible());
-        EXPECT_TRUE(saleHasKeys());
+        saleHasKeys();
         typeToFocusWindow(QString(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
         EXPECT_TRUE(second->isVisible());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == second->windowHandle(); }, 5000));
+        tavro::test::waitUntil([&] { return QGuiApplication::focusWindow() == second->windowHandle(); });
         typeToFocusWindow(QString(), Qt::Key_Escape);
         EXPECT_FALSE(second->isVisible());
-        EXPECT_TRUE(saleHasKeys());
+        saleHasKeys();
         // Esc asks; No keeps the sale screen, which has the keys again; Esc then Yes leaves.
         typeToFocusWindow(QString(), Qt::Key_Escape);
-        EXPECT_TRUE(saleHasKeys());
+        saleHasKeys();
         typeToFocusWindow(QStringLiteral("B"), Qt::Key_Return);
         EXPECT_EQ(s->sale.dtsDetail.rowCount(), 1);
         typeToFocusWindow(QString(), Qt::Key_Escape);
@@ -2511,7 +2510,7 @@ TEST_P(SaleScreenTest, KeysReachTheTillWindowBelowEveryWindowThatCloses)
     EXPECT_FALSE(k.pendingSteps()) << k.shown.join(u'|').toStdString();
     // Back on the main window: its F-keys work at once, and the customer screen that lives on
     // stays out of the way.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == main.windowHandle(); }, 5000));
+    tavro::test::waitUntil([&] { return QGuiApplication::focusWindow() == main.windowHandle(); });
     ASSERT_TRUE(second);
     EXPECT_FALSE(second->isVisible());
     typeToFocusWindow(QString(), Qt::Key_F5);
@@ -2520,7 +2519,7 @@ TEST_P(SaleScreenTest, KeysReachTheTillWindowBelowEveryWindowThatCloses)
     k.on(QStringLiteral("当前为连网模式，是否要切换到断网模式？"), KeyCashier::press(Qt::Key_Escape));
     typeToFocusWindow(QString(), Qt::Key_F8);
     EXPECT_FALSE(k.pendingSteps()) << k.shown.join(u'|').toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == main.windowHandle(); }, 5000));
+    tavro::test::waitUntil([&] { return QGuiApplication::focusWindow() == main.windowHandle(); });
     delete second;
 }
 
@@ -2536,7 +2535,7 @@ TEST_P(SaleScreenTest, TheSecondScreenShowsTheSaleFiguresAndMovesToTheLastMonito
     pollSoon(second);
     scan(QStringLiteral("B"));
     // one poll of the sale and one of the figures
-    EXPECT_TRUE(QTest::qWaitFor([&] { return second->lblQty->text() == QLatin1String("1") && second->lblAmount->text() == QLatin1String("100"); }, 10000));
+    tavro::test::waitUntil([&] { return second->lblQty->text() == QLatin1String("1") && second->lblAmount->text() == QLatin1String("100"); });
     EXPECT_EQ(second->lblQty->text(), QStringLiteral("1"));
     EXPECT_EQ(second->lblAmount->text(), QStringLiteral("100"));
     saveScreenshot(second, QStringLiteral("till-second-screen"));
@@ -2660,7 +2659,6 @@ TEST_P(SaleScreenTest, TheSecondScreenPlaysItsFilmBetweenSales)
         press(Qt::Key_D, Qt::ControlModifier);
         return TfrmDoubelScreen::current();
     };
-    const auto waitFor = [](const std::function<bool()> &done) { return QTest::qWaitFor(done, 10000); };
 
     // No film to play: the title stays and the film area tells why.
     const struct {
@@ -2686,20 +2684,20 @@ TEST_P(SaleScreenTest, TheSecondScreenPlaysItsFilmBetweenSales)
     EXPECT_FALSE(screen2->lblAmount->isVisibleTo(screen2));
     EXPECT_EQ(screen2->MediaPlayer1->source(), QUrl::fromLocalFile(film));
     EXPECT_EQ(screen2->MediaPlayer1->loops(), int(QMediaPlayer::Infinite));
-    EXPECT_TRUE(waitFor([&] { return screen2->MediaPlayer1->playbackState() == QMediaPlayer::PlayingState; }));
+    tavro::test::waitUntil([&] { return screen2->MediaPlayer1->playbackState() == QMediaPlayer::PlayingState; });
     EXPECT_EQ(screen2->MediaPlayer1->error(), QMediaPlayer::NoError) << screen2->MediaPlayer1->errorString().toStdString();
-    EXPECT_TRUE(waitFor([&] { return screen2->MediaPlayer1->duration() > 0; }));   // the film was read: ten frames, one second
+    tavro::test::waitUntil([&] { return screen2->MediaPlayer1->duration() > 0; });   // the film was read: ten frames, one second
     EXPECT_FALSE(screen2->lblFilm->isVisibleTo(screen2));
     // The first line brings back the title and the figures.
     scan(QStringLiteral("B"));
-    EXPECT_TRUE(waitFor([&] { return screen2->lblAmount->text() == QStringLiteral("100"); }));
+    tavro::test::waitUntil([&] { return screen2->lblAmount->text() == QStringLiteral("100"); });
     EXPECT_TRUE(screen2->PanleTop->isVisibleTo(screen2));
     EXPECT_TRUE(screen2->lblAmount->isVisibleTo(screen2));
     EXPECT_FALSE(screen2->filmArea->isVisibleTo(screen2));
     EXPECT_NE(screen2->MediaPlayer1->playbackState(), QMediaPlayer::PlayingState);
     // The sale gone, the film comes back.
     press(Qt::Key_Delete);
-    EXPECT_TRUE(waitFor([&] { return screen2->filmArea->isVisibleTo(screen2); })) << lines().rowCount();
+    tavro::test::waitUntil([&] { return screen2->filmArea->isVisibleTo(screen2); });
     EXPECT_FALSE(screen2->PanleTop->isVisibleTo(screen2));
 
     // A file that is no film: the player's error shows where the film would be.
@@ -2710,7 +2708,7 @@ TEST_P(SaleScreenTest, TheSecondScreenPlaysItsFilmBetweenSales)
     bad.close();
     screen2->chooseFilm(broken);
     EXPECT_EQ(IniReadString(iniFile, QStringLiteral("doublescreen"), QStringLiteral("Moviepath")), broken);
-    EXPECT_TRUE(waitFor([&] { return screen2->lblFilm->isVisibleTo(screen2); }));
+    tavro::test::waitUntil([&] { return screen2->lblFilm->isVisibleTo(screen2); });
     EXPECT_TRUE(screen2->lblFilm->text().startsWith(QStringLiteral("视频无法播放："))) << screen2->lblFilm->text().toStdString();
     EXPECT_TRUE(screen2->PanleTop->isVisibleTo(screen2));
 
@@ -2720,7 +2718,7 @@ TEST_P(SaleScreenTest, TheSecondScreenPlaysItsFilmBetweenSales)
     ASSERT_TRUE(screen2);
     scan(QStringLiteral("B"));
     QSignalSpy polled(screen2->Timer1, &QTimer::timeout);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return polled.count() > 0; }, 10000));   // a poll that saw the sale
+    tavro::test::waitUntil([&] { return polled.count() > 0; });   // a poll that saw the sale
     EXPECT_FALSE(screen2->Timer2->isActive());
     EXPECT_TRUE(screen2->filmArea->isVisibleTo(screen2));
     EXPECT_FALSE(screen2->lblAmount->isVisibleTo(screen2));
@@ -2784,7 +2782,7 @@ protected:
             });
             done = true;
         });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 120000));
+        tavro::test::waitUntil([&] { return done.load(); });
         cashier.join();
     }
 };

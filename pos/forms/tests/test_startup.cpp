@@ -12,10 +12,10 @@
 #include "tavro/pos/shift.h"
 #include "tavro/pos/startforms.h"
 #include "tavro/pos/tillconfig.h"
+#include "tavro/test/waits.h"
 #include "tavro/test/screenshot.h"
 #include "tavro/widgets/messages.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -320,8 +320,7 @@ TEST_P(StartupTest, AConnectedHandoverUploadsTheShiftAndTheOfflineSales)
     }
     main.show();
     // The start's download runs in the background.
-    for (QDeadlineTimer until(60000); Till().blnDownloading && !until.hasExpired();)
-        QTest::qWait(20);
+    tavro::test::waitUntil([] { return !Till().blnDownloading; });
     KeyCashier k;
     // The float is a figure of money: refused where it is typed, naming its field.
     const std::pair<const char *, const char *> refused[] = {{"1e20", "“钱箱金额”的值“1e20”不是有效的数字！"}, {"-5", "“钱箱金额”的值“-5”不能小于0！"}};
@@ -447,7 +446,7 @@ TEST_P(StartupTest, QuickLoginDownloadsOnTheWorkerAndClearAllDataEndsTheProgram)
     ASSERT_TRUE(main.IniMain());
     ASSERT_NE(main.backgroundDownload(), nullptr);
     EXPECT_TRUE(Till().blnDownloading);
-    main.backgroundDownload()->wait(60000);
+    main.backgroundDownload()->wait();
     EXPECT_FALSE(Till().blnDownloading);
     EXPECT_EQ(localCount(QStringLiteral("JBGoods")), 1);
 
@@ -473,9 +472,9 @@ TEST_P(StartupTest, TheKeyboardButtonShowsTheRunningKeyboard)
     login.show();
     saveScreenshot(&login, QStringLiteral("till-login"));
     login.btnKeyboard->click();
-    ASSERT_TRUE(keyboard.waitForNewConnection(5000));
+    ASSERT_TRUE(keyboard.waitForNewConnection(-1));
     QLocalSocket *s = keyboard.nextPendingConnection();
-    ASSERT_TRUE(s->waitForReadyRead(5000) || s->bytesAvailable() > 0);
+    ASSERT_TRUE(s->waitForReadyRead(-1) || s->bytesAvailable() > 0);
     EXPECT_EQ(s->readAll(), QByteArray("show\n"));
     keyboard.close();
 
@@ -495,14 +494,9 @@ TEST_P(StartupTest, TheKeyboardTheTillStartedEndsWithTheTill)
     const auto running = [&] {
         QLocalSocket s;
         s.connectToServer(name);
-        return s.waitForConnected(200);
+        return s.waitForConnected(-1);
     };
-    const auto becomes = [&](bool up) {
-        QDeadlineTimer deadline(30000);
-        while (running() != up && !deadline.hasExpired())
-            QTest::qWait(50);
-        return running() == up;
-    };
+    const auto becomes = [&](bool up) { tavro::test::waitUntil([&] { return running() == up; }); };
     RecordingScope boxes;
     {
         TfrmMain main;
@@ -511,22 +505,16 @@ TEST_P(StartupTest, TheKeyboardTheTillStartedEndsWithTheTill)
         login.PageControl1->setCurrentIndex(1);
         login.show();
         login.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&login));
+        tavro::test::waitUntil([&] { return login.isActiveWindow(); });
         for (int i = 0; i < 10 && QApplication::focusWidget() != login.btnKeyboard; ++i)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         ASSERT_EQ(QApplication::focusWidget(), login.btnKeyboard);
         QTest::keyClick(login.btnKeyboard, Qt::Key_Space);
-        ASSERT_TRUE(becomes(true));
+        becomes(true);
         QTest::keyClick(login.btnKeyboard, Qt::Key_Space);
         EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(QLatin1Char('\n')).toStdString();
     }
-    EXPECT_TRUE(becomes(false));
-    if (running()) {   // never leave one behind, even when the till did
-        QLocalSocket s;
-        s.connectToServer(name);
-        if (s.waitForConnected(1000) && s.write("quit\n") > 0)
-            s.waitForBytesWritten(1000);
-    }
+    becomes(false);
     qunsetenv("TAVRO_TAPPORA_SOCKET");
 }
 

@@ -509,7 +509,7 @@ TEST_P(SaleSaveTest, ATillKilledAnywhereInASaveOrAnUploadLosesAndDoublesNothing)
         tavro::test::ForkedChild child(tavro::test::besideProgram(TAVRO_SALE_CHILD));
         child.start({QString::fromLatin1(mode), iniFile, localFile, p.dataFolder, p.pgDatabase, online ? QStringLiteral("1") : QStringLiteral("0"),
                      QString::number(killAt)});
-        EXPECT_TRUE(child.waitForFinished(60000));
+        EXPECT_TRUE(child.waitForFinished());
         // Its error output goes to the test's own.
         return QString::fromUtf8(child.readAllStandardOutput()) + QStringLiteral("exit %1 ").arg(child.exitCode());
     };
@@ -628,8 +628,8 @@ TEST_P(SaleSaveTest, TwoUploadsAtOnceSendEachSaleOnceAndReportNoFailure)
     tavro::test::ForkedChild first(tavro::test::besideProgram(TAVRO_SALE_CHILD)), second(tavro::test::besideProgram(TAVRO_SALE_CHILD));
     for (tavro::test::ForkedChild *c : {&first, &second})
         c->start({QStringLiteral("upload"), iniFile, localFile, p.dataFolder, p.pgDatabase, QStringLiteral("1"), QStringLiteral("0")});
-    ASSERT_TRUE(first.waitForFinished(60000));
-    ASSERT_TRUE(second.waitForFinished(60000));
+    ASSERT_TRUE(first.waitForFinished());
+    ASSERT_TRUE(second.waitForFinished());
     for (tavro::test::ForkedChild *c : {&first, &second}) {
         const QString out = QString::fromUtf8(c->readAllStandardOutput());
         EXPECT_FALSE(out.contains(QLatin1String("told:"))) << out.toStdString();

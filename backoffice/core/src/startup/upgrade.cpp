@@ -5,6 +5,7 @@
 #include "tavro/core/dmfm.h"
 #include "tavro/core/formregistry.h"
 #include "tavro/core/loginstate.h"
+#include "tavro/core/modulestore.h"
 #include "tavro/core/rights.h"
 #include "tavro/database/accountdb.h"
 #include "tavro/database/upgradepackage.h"
@@ -24,10 +25,6 @@ namespace {
 UpgradeProgressFn g_progress;
 
 const QString kLineBreak = QStringLiteral("\n");
-// Reports defined by the users live in the module SQL store beside the system modules; an
-// upgrade replaces the system rows and keeps these.
-const QString kUserReportType = QStringLiteral("自定义报表");
-
 // The progress window of one operation: shown with the first text, closed when the operation
 // ends however it ends.
 class ProgressWindow {
@@ -92,57 +89,48 @@ void runScript(Connection &conn, const QString &script, const QString &fileName,
     }
 }
 
-// Rows of an account's table that the upgrade deletes, and rows of the package's table that it
-// copies: user-defined reports (and their columns) stay the account's own.
-QString accountRows(const QString &table)
+// The module SQL store is the store's own part of the upgrade (an operator's changed texts and
+// captions stay); the rest of the system metadata becomes the package's; schema versions too;
+// print templates are merged (the account's own win). Tables either side lacks are left alone.
+QList<db::KeptModuleText> replaceMetadata(Connection &package, Connection &conn, const db::ShippedModules &asShipped)
 {
-    const QString type = sql::quote(kUserReportType);
-    if (table.compare(QLatin1String("XTSqlData"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("COALESCE(DataType,'')<>") + type;
-    if (table.compare(QLatin1String("XTSqlField"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("NOT EXISTS (SELECT 1 FROM XTSqlData d WHERE d.DataNo=XTSqlField.DataNo AND d.DataType=") + type + QLatin1Char(')');
-    return {};
-}
-
-QString packageRows(const QString &table, const QStringList &keptReports)
-{
-    QString condition = accountRows(table);
-    if (condition.isEmpty() || keptReports.isEmpty())
-        return condition;
-    QStringList keys;
-    for (const QString &k : keptReports)
-        keys << sql::quote(k);
-    return condition + QStringLiteral(" AND DataNo NOT IN (") + keys.join(QLatin1Char(',')) + QLatin1Char(')');
-}
-
-QStringList userReportKeys(Connection &conn)
-{
-    QStringList keys;
-    QSqlQuery q = conn.run(QStringLiteral("SELECT DataNo FROM XTSqlData WHERE DataType=?"), Params{kUserReportType});
-    while (nextRow(q))
-        keys << q.value(0).toString();
-    return keys;
-}
-
-// The system metadata of the account becomes the package's; schema versions too; print
-// templates are merged (the account's own win). Tables either side lacks are left alone.
-void replaceMetadata(Connection &package, Connection &conn)
-{
+    const QStringList store = {QStringLiteral("XTSqlData"), QStringLiteral("XTSqlField")};
     QStringList tables;
     for (const QString &t : db::upgradeMetadataTables()) {
-        if (TableExists(package, t) && TableExists(conn, t))
+        if (TableExists(package, t) && TableExists(conn, t) && !store.contains(t, Qt::CaseInsensitive))
             tables << t;
     }
-    const QStringList kept = TableExists(conn, QStringLiteral("XTSqlData")) ? userReportKeys(conn) : QStringList();
     for (const QString &t : tables)
-        DeleteFromTable(conn, t, accountRows(t));
-    // Groups before their modules, modules before their columns.
+        DeleteFromTable(conn, t);
+    // Groups before their modules.
     for (auto it = tables.crbegin(); it != tables.crend(); ++it)
-        CopyTableRows(package, conn, *it, *it, packageRows(*it, kept));
+        CopyTableRows(package, conn, *it, *it);
+    QList<db::KeptModuleText> kept;
+    if (TableExists(package, store.first()) && TableExists(conn, store.first()))
+        kept = db::upgradeModuleStore(package, conn, asShipped);
     DeleteFromTable(conn, QStringLiteral("XTUpgrade"));
     CopyTableRows(package, conn, QStringLiteral("XTUpgrade"), QStringLiteral("XTUpgrade"));
     if (TableExists(package, QStringLiteral("XTReport")))
         MergeReportTemplates(package, conn);
+    return kept;
+}
+
+// One line per kept text or caption, for the administrator and the user log.
+QStringList keptLines(const QList<db::KeptModuleText> &kept)
+{
+    QStringList lines;
+    for (const db::KeptModuleText &k : kept) {
+        const QString module = QStringLiteral("%1（%2）").arg(k.name, k.dataNo);
+        if (!k.field.isEmpty()) {
+            lines << QStringLiteral("列标题：%1的%2保留为“%3”，新版本为“%4”").arg(module, k.field, k.keptCaption, k.shippedCaption);
+            continue;
+        }
+        QString line = QStringLiteral("SQL语句及列：%1").arg(module);
+        if (!k.missingColumns.isEmpty())
+            line += QStringLiteral("，新版本的窗口要用的列%1不在保留的语句中，该窗口可能不能正常使用").arg(k.missingColumns.join(QStringLiteral("、")));
+        lines << line;
+    }
+    return lines;
 }
 
 // Minor upgrade: every newer version's scripts, then the package's system metadata, in one
@@ -156,13 +144,17 @@ int minorUpgrade(Connection &conn, db::UpgradePackage &package, const QList<db::
         if (target > db::latestSchemaVersion())
             throw DbError(QStringLiteral("升级包的版本（第%1版）高于本程序（第%2版），请使用与本程序一同发布的升级包！").arg(target).arg(db::latestSchemaVersion()));
         progress.show(QStringLiteral("正在升级数据库的表结构、存储过程和视图......."));
+        // Read before the versions run: they may mend a shipped module text the set holds.
+        const db::ShippedModules asShipped = db::modulesAsShipped(conn);
         for (const db::UpgradeScript &s : scripts) {
             runScript(conn, s.tableSql, QStringLiteral("Table.txt"), QStringLiteral("升级表结构时发生错误！"));
             runScript(conn, s.proceViewSql, QStringLiteral("ProcedureView.txt"), QStringLiteral("升级存储过程和视图时发生错误！"));
             db::runDataStep(conn, s.version);
         }
         progress.show(QStringLiteral("正在升级数据库的系统数据......"));
-        replaceMetadata(package.connection(), conn);
+        const QStringList kept = keptLines(replaceMetadata(package.connection(), conn, asShipped));
+        for (const QString &line : kept)
+            db::writeUserLog(conn, Login().CurrentUserName, GetLocalComputerName(), QStringLiteral("升级保留") + line, QStringLiteral("frmMain"));
         // The package carries no document counters: the program's metadata files add those a
         // set lacks (and match the package's rows when both are of one release).
         if (db::schemaVersion(conn) == db::latestSchemaVersion()) {
@@ -173,6 +165,8 @@ int minorUpgrade(Connection &conn, db::UpgradePackage &package, const QList<db::
         // The new tables are read by the set's reader too.
         if (const QString notice = db::prepareReadOnlyRole(conn); !notice.isEmpty())
             ShowHintBox(notice);
+        if (!kept.isEmpty())
+            ShowHintBox(QStringLiteral("升级保留了以下您修改过的内容，新版本发布的内容与之不同，请对照新版本检查：") + kLineBreak + kept.join(kLineBreak));
         return UpgradeCompleted;
     } catch (const DbError &e) {
         t.rollback();

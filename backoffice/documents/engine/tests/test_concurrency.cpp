@@ -39,7 +39,7 @@ protected:
             children.back()->start(QStringList{p.dataFolder, dbName, approve ? QStringLiteral("approve") : QStringLiteral("unapprove")} + mine);
         }
         for (auto &child : children) {
-            EXPECT_TRUE(child->waitForFinished(300000));
+            EXPECT_TRUE(child->waitForFinished());
             const QByteArray said = child->readAllStandardOutput();
             EXPECT_FALSE(child->killed());
             EXPECT_TRUE(child->exitCode() == 0) << said.toStdString();

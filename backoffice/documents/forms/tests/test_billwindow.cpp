@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QToolButton>
 #include "tavro/test/xvfbchild.h"
+#include "tavro/test/waits.h"
 
 using namespace tavro;
 using namespace tavro::documentformstest;
@@ -135,7 +136,7 @@ TEST_P(BillWindow, EnterInTheBarcodeBarAddsTheScannedLine)
     // Keys reach the form as they do on screen: through its active window and focused input.
     w->window()->show();
     w->window()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w->window(), tavro::test::kXWaitMs));
+    tavro::test::waitForActive(w->window());
     ASSERT_EQ(w->N18->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+B")));
     w->N18->trigger();
     pumpEvents();
@@ -493,7 +494,7 @@ TEST_P(BillWindow, SavingByKeysOrButtonsTakesWhatIsBeingTyped)
 {
     const auto typeLeavingTheEditorOpen = [](TfrmRootOrderBill &w, const QString &field, const QString &text) {
         w.window()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w.window(), tavro::test::kXWaitMs));
+        tavro::test::waitForActive(w.window());
         QTableView *view = w.dbgDetail->view();
         const QModelIndex cell = view->model()->index(0, w.dbgDetail->columnIndex(field));
         view->scrollTo(cell);
@@ -578,7 +579,7 @@ TEST_P(BillWindow, TheMatrixTakesTheKeysTypedAsItOpens)
     for (const auto &t : takes) {
         SCOPED_TRACE(t.what);
         w->window()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w->window(), tavro::test::kXWaitMs));
+        tavro::test::waitForActive(w->window());
         grid->setFocus();
         grid->setCurrentIndex(grid->model()->index(0, w->dbgDetail->columnIndex(QStringLiteral("Quantity"))));
         const bool came = coretest::workModal<TfrmCSShowForm>([&] { QTest::keyClick(grid, Qt::Key_Return); }, [&](TfrmCSShowForm &f) {

@@ -3,9 +3,11 @@
 #include "tavro/platform/connection.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -122,6 +124,39 @@ bool isShippedModuleSql(const QString &dataNo, const QString &text);
 // caller's transaction. Rows of other keys (user-defined reports) stay; a column that keeps its
 // field name keeps the user's caption, width and visibility.
 void loadModuleStore(Connection &conn);
+
+// The fingerprint a set keeps of a shipped module (XTSqlData.ShippedHash): the SHA-256 (hex) of its
+// text and its columns as shipped (not the users' own captions, widths, visibility and order).
+QString moduleFingerprint(const ModuleSql &module);
+// The same of the module a connection holds under dataNo; empty when it holds none.
+QString storedModuleFingerprint(Connection &conn, const QString &dataNo);
+
+// What an upgrade kept of the operator's beside a shipped text or caption that changed.
+struct KeptModuleText {
+    QString dataNo;
+    QString name;                 // the module's caption
+    QString field;                // empty: the module's text and columns; else the column whose caption was kept
+    QString keptCaption;          // the operator's caption
+    QString shippedCaption;       // the new version's caption
+    QStringList missingColumns;   // columns the new version lists that the kept text does not name
+};
+
+// Which system modules of a set are as shipped, read before an upgrade's schema versions run
+// (they may mend a shipped text, not its columns): lower-case keys, and the fingerprints the set
+// kept of what was shipped (none in a set from before them).
+struct ShippedModules {
+    QSet<QString> asShipped;
+    QHash<QString, QString> fingerprints;
+};
+ShippedModules modulesAsShipped(Connection &conn);
+
+// The module SQL store's part of an upgrade, in the caller's transaction: every system module
+// (user-defined reports stay as they are) becomes the package's where the set held it as shipped
+// before (before: the set's fingerprint of it, or for sets from before the fingerprint, a module
+// some earlier build shipped); a module whose text or columns the operator changed stays whole. A
+// replaced module's columns keep the operator's caption, width and visibility. Modules the package
+// lacks are removed. Answers what was kept where the shipped module or caption changed beside it.
+QList<KeptModuleText> upgradeModuleStore(Connection &package, Connection &conn, const ShippedModules &before);
 
 // ---- default print templates (XTReport rows with IsDefault=1)
 struct ShippedReport {

@@ -223,7 +223,7 @@ public:
     ~ForkedChild()
     {
         kill();
-        waitForFinished(10000);
+        waitForFinished();
         if (!m_outFile.isEmpty())
             QFile::remove(m_outFile);
     }
@@ -236,7 +236,7 @@ public:
             m_process = std::make_unique<QProcess>();
             m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
             m_process->start(m_program, args);
-            m_process->waitForStarted(60000);
+            m_process->waitForStarted(-1);
             return;
         }
         Server &s = server(m_program);
@@ -250,14 +250,16 @@ public:
         for (char **e = environ; *e; ++e)
             line += ' ' + forked::field(QByteArray(*e));
         forked::writeAll(s.toServer, line + '\n');
-        while (!s.runs[m_id].started && s.read(60000)) {
+        while (!s.runs[m_id].started && s.read(-1)) {
         }
         m_pid = s.runs[m_id].pid;
     }
 
     qint64 processId() const { return m_process ? m_process->processId() : m_pid; }
 
-    bool waitForFinished(int msecs)
+    // Until the run ends: by default however long it takes (a hang meets ctest's limit); 0 only
+    // looks whether it has.
+    bool waitForFinished(int msecs = -1)
     {
         if (m_process)
             return m_process->state() == QProcess::NotRunning || m_process->waitForFinished(msecs);
@@ -300,8 +302,8 @@ public:
         return bytes;
     }
 
-    // Waits for a whole line of output and answers it (empty when none came in time).
-    QByteArray waitForLine(int msecs)
+    // Waits for a whole line of output and answers it (empty when the run ended without one).
+    QByteArray waitForLine(int msecs = -1)
     {
         QDeadlineTimer deadline(msecs);
         for (;;) {
@@ -365,7 +367,8 @@ private:
         bool read(int msecs)
         {
             pollfd p{fromServer, POLLIN, 0};
-            const int r = ::poll(&p, 1, msecs < 0 ? 0 : msecs);
+            // A negative figure waits for the server's next line however long it takes.
+            const int r = ::poll(&p, 1, msecs);
             if (r <= 0)
                 return false;
             char buf[4096];

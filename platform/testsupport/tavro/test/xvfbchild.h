@@ -7,20 +7,16 @@
 // without. Only a machine without Xvfb (or without the window manager asked for) skips; a server
 // that does not start, a child that cannot start, fails or hangs is a failure.
 
+#include "tavro/test/waits.h"
 #include "tavro/test/xvfbserver.h"
 
 #include <QCoreApplication>
 #include <QProcess>
-#include <QDeadlineTimer>
 #include <QThread>
 #include <functional>
 #include <gtest/gtest.h>
 
 namespace tavro::test {
-
-// A loaded machine's window manager may take seconds to place or activate a window: waits for
-// what the X server shows are bounded by this, never by QTest's 5 s.
-constexpr int kXWaitMs = 30000;
 
 inline bool inXvfbChild()
 {
@@ -42,15 +38,11 @@ template <class F> auto onMain(F f)
     return result;
 }
 
-// Waits for done(), bounded; polls from the script's thread.
-inline bool within(const std::function<bool()> &done, int ms = 15000)
+// Waits for done(), however long a loaded machine's window manager takes; polls from the
+// script's thread.
+inline bool within(const std::function<bool()> &done)
 {
-    const QDeadlineTimer limit(ms);
-    while (!done()) {
-        if (limit.hasExpired())
-            return false;
-        QThread::msleep(20);
-    }
+    pollUntil(done);
     return true;
 }
 
@@ -60,10 +52,6 @@ struct XvfbRun {
     QString skipped;       // why it did not run
     QString output;
 };
-
-// A child that runs longer than this has hung: it is killed and fails. It catches a hang, not a
-// slow machine: an instrumented child under a load of 30 takes over 150 s for one case.
-inline constexpr int kXvfbChildLimitMs = 600000;
 
 inline XvfbRun runOnXvfb(const QStringList &screens, const QString &gtestFilter, WindowManager wm = WindowManager::Bare)
 {
@@ -87,16 +75,11 @@ inline XvfbRun runOnXvfb(const QStringList &screens, const QString &gtestFilter,
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + gtestFilter});
-    if (!child.waitForStarted(10000))
+    if (!child.waitForStarted(-1))
         return fail(QStringLiteral("the test child did not start: ") + child.errorString());
-    const bool ended = child.waitForFinished(kXvfbChildLimitMs);
-    if (!ended) {
-        child.kill();
-        child.waitForFinished(10000);
-    }
+    // A hung child hangs this case until ctest's limit, which ends both.
+    child.waitForFinished(-1);
     run.output = QString::fromLocal8Bit(child.readAll());
-    if (!ended)
-        return fail(QStringLiteral("the test child hung: killed after %1 s").arg(kXvfbChildLimitMs / 1000));
     run.passed = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 && run.output.contains(QStringLiteral("[  PASSED  ]"))
                  && !run.output.contains(QStringLiteral("[  SKIPPED ]"));
     return run;

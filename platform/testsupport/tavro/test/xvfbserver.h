@@ -5,9 +5,9 @@
 // show (several monitors, a till's screen size, what a window manager does to the windows, the
 // time a window takes to come on a real X server). Stopped with the object.
 
+#include "tavro/test/waits.h"
 #include "tavro/test/xwindows.h"
 
-#include <QDeadlineTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -43,14 +43,14 @@ public:
         for (int i = 0; i < screens.size(); ++i)
             args << QStringLiteral("-screen") << QString::number(i) << screens.at(i);
         m_server.start(xvfb, args);
-        if (!m_server.waitForStarted(10000)) {
+        if (!m_server.waitForStarted(-1)) {
             failure = QStringLiteral("Xvfb did not start: ") + m_server.errorString();
             return;
         }
+        // Its display number, or its end.
         QByteArray number;
-        const QDeadlineTimer serverUp(30000);
-        while (!number.contains('\n') && !serverUp.hasExpired() && m_server.state() == QProcess::Running) {
-            m_server.waitForReadyRead(200);
+        while (!number.contains('\n') && m_server.state() == QProcess::Running) {
+            m_server.waitForReadyRead(-1);
             number += m_server.readAllStandardOutput();
         }
         if (!number.contains('\n')) {
@@ -64,14 +64,14 @@ public:
             m_manager.setProcessEnvironment(m_env);
             m_manager.setProcessChannelMode(QProcess::MergedChannels);
             m_manager.start(wmProgram, {QStringLiteral("--sm-disable")});
-            if (!m_manager.waitForStarted(10000)) {
+            if (!m_manager.waitForStarted(-1)) {
                 failure = wmName(wm) + QStringLiteral(" did not start: ") + m_manager.errorString();
                 return;
             }
             XDisplay x(display);
-            const QDeadlineTimer wmUp(30000);
-            while (!(x && x.windowManagerRuns()) && !wmUp.hasExpired() && m_manager.state() == QProcess::Running)
-                QThread::msleep(50);
+            // Until it manages the screen, or ends without.
+            while (!(x && x.windowManagerRuns()) && m_manager.state() == QProcess::Running)
+                m_manager.waitForFinished(int(kLookAgainMs));
             if (!(x && x.windowManagerRuns())) {
                 failure = wmName(wm) + QStringLiteral(" did not take the screen: ") + QString::fromLocal8Bit(m_manager.readAll());
                 return;
@@ -103,10 +103,7 @@ private:
         if (p.state() == QProcess::NotRunning)
             return;
         p.terminate();
-        if (!p.waitForFinished(10000)) {
-            p.kill();
-            p.waitForFinished(10000);
-        }
+        p.waitForFinished(-1);
     }
     QProcess m_server, m_manager;
     QProcessEnvironment m_env;

@@ -51,9 +51,8 @@ public:
     // mapping, its exposure.
     void watch(XWindowId w) const;
     enum class Event { Mapped, Exposed, Unmapped };
-    // Waits up to timeoutMs for the next such event on a watched w (of w or, for mapping, a child
-    // of it); false when none came.
-    bool waitFor(XWindowId w, Event what, int timeoutMs) const;
+    // Waits for the next such event on a watched w (of w or, for mapping, a child of it).
+    void waitFor(XWindowId w, Event what) const;
     // Forgets the events that came so far.
     void drain() const;
     // The pixels of r (in w's coordinates) as the server shows them.
