@@ -305,7 +305,7 @@ protected:
     static void typeCommandKey(QWidget &w, Qt::Key key, Qt::KeyboardModifiers modifiers)
     {
         w.window()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w.window(), tavro::test::kXWaitMs));
+        tavro::test::waitForActive(w.window());
         QTest::keyClick(QApplication::focusWidget(), key, modifiers);
         pumpEvents();
     }

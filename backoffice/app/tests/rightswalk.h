@@ -6,6 +6,7 @@
 // is refused.
 
 #include "plainoperatorfixture.h"
+#include "tavro/test/waits.h"
 #include "typing.h"
 
 #include "operators/userrights.h"
@@ -243,7 +244,7 @@ protected:
                 // The page opens on the password; the operator's name is one Shift+Tab above it.
                 if (!w.isActiveWindow()) {
                     w.activateWindow();
-                    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, tavro::test::kXWaitMs));
+                    tavro::test::waitForActive(&w);
                 }
                 ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(w.suidbPassWord))
                     << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");

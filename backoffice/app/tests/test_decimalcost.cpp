@@ -3,6 +3,7 @@
 // menu commands, on both engines: each case ends at a plausible cost, and the goods is bought, sold
 // and repriced again.
 #include "documentwindowfixture.h"
+#include "tavro/test/waits.h"
 #include "registerall.h"
 
 #include "tavro/core/rootform.h"
@@ -83,7 +84,7 @@ protected:
     {
         w.window()->show();
         w.window()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w.window(), tavro::test::kXWaitMs));
+        tavro::test::waitForActive(w.window());
         QTest::keyClick(QApplication::focusWidget(), k, m);
         pumpEvents();
     }

@@ -1,4 +1,5 @@
 #include "retailfixture.h"
+#include "tavro/test/waits.h"
 
 #include "shops/shops.h"
 #include "tavro/test/xvfbchild.h"
@@ -169,7 +170,7 @@ TEST_P(ShopsOnXScreen, TheNumberBoxesAreAsLargeAsTheirText)
               [&](QWidget *form) {
                   auto *set = qobject_cast<retail::TfrmSHOPSysSet *>(form);
                   ASSERT_NE(set, nullptr);
-                  ASSERT_TRUE(QTest::qWaitForWindowExposed(set, tavro::test::kXWaitMs));
+                  tavro::test::waitForExposed(set);
                   shown = true;
                   for (QAbstractSpinBox *box : std::initializer_list<QAbstractSpinBox *>{set->suidbAmountPoint, set->suidbPerJFAmount, set->suidbBackDays}) {
                       SCOPED_TRACE(box->objectName().toStdString());
