@@ -520,7 +520,8 @@ const DocumentKind &masterPlanKind()
             return {};
         };
         k.beforeUnapprove = [](Document &d) {
-            if (headerNumber(d, QStringLiteral("ManuQuantity")) != 0)
+            // Processing orders taken back in parts leave no hair: 0.1 + 0.2 put in, both back, is none.
+            if (!db::QuantityIsZero(headerNumber(d, QStringLiteral("ManuQuantity"))))
                 refuse(QStringLiteral("该单已加工，不能反审核！"));
         };
         return k;
@@ -699,7 +700,9 @@ Dataset BomComponents(Connection &conn, const QString &goodsNo)
 
 void ScaleMaterialLines(Dataset &lines, double oldQty, double newQty)
 {
-    if (oldQty == 0)
+    // A header quantity of nothing at the quantity precision is nothing to scale from: a hair
+    // there would blow the lines typed since up by 1e16.
+    if (db::QuantityIsZero(oldQty))
         return;
     const bool amounts = lines.hasField(QStringLiteral("CKAmount")) && lines.hasField(QStringLiteral("CKPrice"));
     const QString key = lines.hasField(QStringLiteral("GoodsCode")) ? QStringLiteral("GoodsCode") : QStringLiteral("GoodsNo");
@@ -707,7 +710,7 @@ void ScaleMaterialLines(Dataset &lines, double oldQty, double newQty)
     for (int r = 0; r < lines.rowCount(); ++r) {
         if (lines.value(r, key).toString().isEmpty())
             continue;
-        const double q = newQty * (lines.value(r, QStringLiteral("Quantity")).toDouble() / oldQty);
+        const double q = db::OnQuantityGrid(newQty * (lines.value(r, QStringLiteral("Quantity")).toDouble() / oldQty));
         lines.setValue(r, QStringLiteral("Quantity"), q);
         if (amounts)
             lines.setValue(r, QStringLiteral("CKAmount"), q * lines.value(r, QStringLiteral("CKPrice")).toDouble());
@@ -718,8 +721,9 @@ void ScaleMaterialLines(Dataset &lines, double oldQty, double newQty)
 PlanProposal ProposeFromPlan(Connection &conn, const QString &planNo)
 {
     using namespace production_private;
-    const Dataset p = conn.query(QStringLiteral("SELECT a.GoodsNo, b.GoodsName, a.FinishDate, COALESCE(a.Quantity,0)-COALESCE(a.ManuQuantity,0) AS Quantity "
-                                                "FROM SCMPlan a LEFT JOIN JBGoods b ON a.GoodsNo=b.GoodsNo WHERE a.OrderNo=?"),
+    const Dataset p = conn.query(QStringLiteral("SELECT a.GoodsNo, b.GoodsName, a.FinishDate, %1 AS Quantity "
+                                                "FROM SCMPlan a LEFT JOIN JBGoods b ON a.GoodsNo=b.GoodsNo WHERE a.OrderNo=?")
+                                     .arg(db::quantityOnGridSql(QStringLiteral("COALESCE(a.Quantity,0)-COALESCE(a.ManuQuantity,0)"))),
                                  Params{planNo});
     PlanProposal out;
     if (p.isEmpty())
