@@ -236,11 +236,12 @@ Dataset materialLines(Connection &c, const QString &lineTable, const QString &no
                        "SELECT f.SN, f.K, f.S, f.G, f.GoodsCode, f.GoodsName, f.L FROM (SELECT 1 AS One) z "
                        "LEFT JOIN (SELECT q.SN, q.K, q.S, q.G, g.GoodsCode, g.GoodsName, q.L FROM ("
                        "SELECT a.SN, a.K, a.S, a.G, COALESCE(o.TakeQuantity,0) AS L FROM a JOIN SCManuOrderDetail o ON o.OrderNo=a.K AND o.SerialNo=a.S "
-                       "WHERE COALESCE(o.TakeQuantity,0)+a.Q<-0.00001 "
+                       "WHERE %5 "
                        "UNION ALL "
-                       "SELECT w.SN, NULL, NULL, w.G, COALESCE(t.Q,0) FROM w LEFT JOIN t ON t.G=w.G WHERE COALESCE(t.Q,0)+w.Q<-0.00001) q "
+                       "SELECT w.SN, NULL, NULL, w.G, COALESCE(t.Q,0) FROM w LEFT JOIN t ON t.G=w.G WHERE %6) q "
                        "LEFT JOIN JBGoods g ON g.GoodsNo=q.G ORDER BY q.SN, CASE WHEN q.K IS NULL THEN 1 ELSE 0 END LIMIT 1) f ON 1=1")
-            .arg(m, lineTable, held("SCTakeMaterial", ""), held("SCReturnMaterial", "-")),
+            .arg(m, lineTable, held("SCTakeMaterial", ""), held("SCReturnMaterial", "-"),
+                 db::belowZeroQuantitySql(QStringLiteral("COALESCE(o.TakeQuantity,0)+a.Q")), db::belowZeroQuantitySql(QStringLiteral("COALESCE(t.Q,0)+w.Q"))),
         p);
 }
 

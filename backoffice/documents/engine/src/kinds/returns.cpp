@@ -3,6 +3,7 @@
 #include "kindsupport.h"
 #include "settlement.h"
 #include "warehousesource.h"
+#include "tavro/database/quantity.h"
 #include "tavro/documents/postings.h"
 #include "tavro/documents/returntakeover.h"
 #include "tavro/platform/sqltext.h"
@@ -382,18 +383,20 @@ ReturnTakeOver FillReturnFromOrder(Document &d, const QString &orderNo)
     // What was received and not yet returned is what can go back.
     const Dataset received = c.query(QStringLiteral("SELECT a.SerialNo, a.GoodsNo, g.GoodsCode, g.GoodsName, g.CSOptions, g.BarCode, g.Model, g.BaseUnit, "
                                                     "g.SmallUnit, g.BigUnit, g.BigUnitQty, g.SmallUnitQty, g.ProduceArea, g.ProduceName, "
-                                                    "COALESCE(a.%1,0)-COALESCE(a.ReturnQty,0) AS OpenQty, a.OrigPrice, a.Price, a.Discount, "
+                                                    "%3 AS OpenQty, a.OrigPrice, a.Price, a.Discount, "
                                                     "a.TaxRate, a.Unit, a.MixUnit, a.UnitRate, a.UnitPrice, COALESCE(g.CostPrice,0) AS CostPrice "
                                                     "FROM %2 a LEFT JOIN JBGoods g ON g.GoodsNo=a.GoodsNo "
                                                     "WHERE a.OrderNo=? AND COALESCE(a.%1,0)<>0 ORDER BY a.SerialNo")
-                                         .arg(QLatin1String(o.done), QLatin1String(o.orderLines)),
+                                         .arg(QLatin1String(o.done), QLatin1String(o.orderLines),
+                                              db::quantityOnGridSql(QStringLiteral("COALESCE(a.%1,0)-COALESCE(a.ReturnQty,0)").arg(QLatin1String(o.done)))),
                                      Params{orderNo});
     if (received.isEmpty())
         return ReturnTakeOver::NothingReceived;
     // Per colour x size what was received less what the approved warehouse documents of its
     // returns carried back, as ReturnQty counts it for the line.
     const QString stock = QLatin1String(o.stock);
-    const Dataset cells = c.query(QStringLiteral("SELECT a.SerialNo, a.ColorNo, b.ColorName, a.SizeNo, z.SizeName, COALESCE(a.%1,0)-COALESCE(x.Q,0) AS OpenQty "
+    // A cell whose returns reach what was received, at the quantity precision, has nothing left.
+    const Dataset cells = c.query(QStringLiteral("SELECT a.SerialNo, a.ColorNo, b.ColorName, a.SizeNo, z.SizeName, %6 AS OpenQty "
                                                  "FROM %2 a JOIN %3 l ON l.OrderNo=a.OrderNo AND l.SerialNo=a.SerialNo "
                                                  "LEFT JOIN (SELECT r.OrderSerialNo AS SerialNo, y.ColorNo, y.SizeNo, SUM(COALESCE(y.Quantity,0)) AS Q "
                                                  "FROM %4DetailCS y JOIN %4Detail w ON w.OrderNo=y.OrderNo AND w.SerialNo=y.SerialNo "
@@ -401,10 +404,12 @@ ReturnTakeOver FillReturnFromOrder(Document &d, const QString &orderNo)
                                                  "WHERE h.CheckFlag=1 AND r.RelateOrderNo=:no GROUP BY r.OrderSerialNo, y.ColorNo, y.SizeNo) x "
                                                  "ON x.SerialNo=a.SerialNo AND x.ColorNo=a.ColorNo AND x.SizeNo=a.SizeNo "
                                                  "LEFT JOIN JBColor b ON b.ColorNo=a.ColorNo LEFT JOIN JBSize z ON z.SizeNo=a.SizeNo "
-                                                 "WHERE a.OrderNo=:no AND COALESCE(l.%1,0)<>0 AND COALESCE(a.%1,0)-COALESCE(x.Q,0)>0 "
+                                                 "WHERE a.OrderNo=:no AND COALESCE(l.%1,0)<>0 AND NOT (%7) "
                                                  "ORDER BY a.SerialNo, a.ColorNo, a.SizeNo")
                                       .arg(QLatin1String(o.done), QLatin1String(o.orderCs), QLatin1String(o.orderLines), stock,
-                                           QLatin1String(o.returnLines)),
+                                           QLatin1String(o.returnLines),
+                                           db::quantityOnGridSql(QStringLiteral("COALESCE(a.%1,0)-COALESCE(x.Q,0)").arg(QLatin1String(o.done))),
+                                           db::quantityReachesSql(QStringLiteral("COALESCE(x.Q,0)"), QStringLiteral("COALESCE(a.%1,0)").arg(QLatin1String(o.done)))),
                                   NamedParams{{QStringLiteral("no"), orderNo}});
     int cell = 0;
     for (int r = 0; r < received.rowCount(); ++r) {
@@ -422,7 +427,7 @@ ReturnTakeOver FillReturnFromOrder(Document &d, const QString &orderNo)
             sum += cells.value(cell, QStringLiteral("OpenQty")).toDouble();
         }
         if (any)
-            q = sum;
+            q = db::OnQuantityGrid(sum);
         kinds::appendTakenOverLine(lines, d.number(), serial, received, r, q, QLatin1String(o.goodsAmount));
         // A returned sale comes back at the goods' cost.
         if (o.costAmount)

@@ -2,6 +2,7 @@
 
 #include "kindsupport.h"
 
+#include "tavro/database/quantity.h"
 #include "tavro/platform/sqltext.h"
 
 namespace tavro::documents::kinds {
@@ -153,13 +154,15 @@ Dataset firstBelowReturned(const Session &s, const ReturnedSide &r, const QStrin
                        "t AS %1(%4) "
                        "SELECT q.SN, q.K, q.S, g.GoodsCode, g.GoodsName, q.OpenQty FROM ("
                        "SELECT a.SN, a.K, a.S, a.G, COALESCE(o.%5,0)-COALESCE(o.ReturnQty,0) AS OpenQty FROM a JOIN %6 o ON o.OrderNo=a.K AND o.SerialNo=a.S "
-                       "WHERE COALESCE(o.%5,0)-COALESCE(o.ReturnQty,0)-a.Q<-0.00001 "
+                       "WHERE %8 "
                        "UNION ALL "
                        "SELECT b.SN, b.K, b.S, b.G, COALESCE(o.%5,0)-COALESCE(t.Q,0) FROM b JOIN %7 o ON o.OrderNo=b.K AND o.SerialNo=b.S "
                        "AND o.ColorNo=b.ColorNo AND o.SizeNo=b.SizeNo LEFT JOIN t ON t.K=b.K AND t.S=b.S AND t.ColorNo=b.ColorNo AND t.SizeNo=b.SizeNo "
-                       "WHERE COALESCE(o.%5,0)-COALESCE(t.Q,0)-b.Q<-0.00001) q "
+                       "WHERE %9) q "
                        "LEFT JOIN JBGoods g ON g.GoodsNo=q.G ORDER BY q.SN LIMIT 1")
-            .arg(m, map, cs, back, l(r.done), l(r.orderLines), l(r.orderCs)),
+            .arg(m, map, cs, back, l(r.done), l(r.orderLines), l(r.orderCs),
+                 db::belowZeroQuantitySql(QStringLiteral("COALESCE(o.%1,0)-COALESCE(o.ReturnQty,0)-a.Q").arg(l(r.done))),
+                 db::belowZeroQuantitySql(QStringLiteral("COALESCE(o.%1,0)-COALESCE(t.Q,0)-b.Q").arg(l(r.done)))),
         NamedParams{{QStringLiteral("no"), no}});
 }
 
