@@ -44,7 +44,7 @@ QString CreateAdvicePurchaseOrder(Connection &conn, const QList<AdviceLine> &lin
     Transaction t(conn);
     Connection::Statement mark(conn, QStringLiteral("UPDATE XSOrderDetailCS SET SendFlag=1 WHERE OrderNo=? AND SerialNo=? AND ColorNo=? AND SizeNo=?"));
     for (const AdviceLine &l : lines) {
-        // A shortage is ordered - minus sent minus stock: a hair of nothing is no shortage.
+        // A shortage (ordered less sent less stock) of a hair is none.
         if (skipZero && db::QuantityIsZero(l.quantity))
             continue;
         cells[{l.goodsNo, l.colorNo, l.sizeNo}] += l.quantity;
