@@ -116,9 +116,11 @@ void mrpPlanOrder(Connection &conn, ProcedureCall &call)
 {
     returnRows(call, conn.query(QStringLiteral(
         "SELECT 0 AS btSelect, a.OrderDate AS PlanDate, a.FinishDate, a.OrderNo, a.GoodsNo, b.GoodsCode, b.GoodsName, b.Model, b.BaseUnit, "
-        "COALESCE(a.Quantity,0)-COALESCE(a.ManuQuantity,0) AS Quantity FROM SCMPlan a LEFT JOIN JBGoods b ON a.GoodsNo=b.GoodsNo "
-        "WHERE COALESCE(a.CheckFlag,0)=1 AND COALESCE(a.StopFlag,0)=0 AND COALESCE(a.Quantity,0)-COALESCE(a.ManuQuantity,0)>0 "
-        "ORDER BY a.FinishDate, a.OrderNo")));
+        "%1 AS Quantity FROM SCMPlan a LEFT JOIN JBGoods b ON a.GoodsNo=b.GoodsNo "
+        "WHERE COALESCE(a.CheckFlag,0)=1 AND COALESCE(a.StopFlag,0)=0 AND %2 "
+        "ORDER BY a.FinishDate, a.OrderNo")
+                                    .arg(openQuantity(QStringLiteral("a.Quantity"), QStringLiteral("a.ManuQuantity")),
+                                         somethingOpen(QStringLiteral("a.Quantity"), QStringLiteral("a.ManuQuantity")))));
 }
 
 // Expand (@GoodsCode, @GoodsName): the printed expansion of the bills of materials whose parent's

@@ -2,6 +2,7 @@
 
 #include "tavro/core/dmfm.h"
 #include "tavro/core/rights.h"
+#include "tavro/database/quantity.h"
 #include "tavro/documents/productionkinds.h"
 #include "tavro/masterdata/lookup.h"
 #include "tavro/platform/sqltext.h"
@@ -184,7 +185,7 @@ void TfrmSCManuOrder::dtsMainAfterOpen()
 void TfrmSCManuOrder::quantityChanged()
 {
     const double qty = dtsMain.isEmpty() ? 0 : dtsMain.toDouble(QStringLiteral("Quantity"));
-    if (qty == 0) {
+    if (db::QuantityIsZero(qty)) {
         ShowHintBox(QStringLiteral("成品数量不能为0！"));
         suidbQuantity->setFocus();
     }
@@ -240,7 +241,9 @@ void TfrmSCManuOrder::btBBClick()
         return;
     }
     const QString plan =
-        PickDocument(QStringLiteral("TfrmSelectSCMPlan"), QStringLiteral(" a.Quantity>COALESCE(a.ManuQuantity,0) And a.CheckFlag=1 And COALESCE(a.StopFlag,0)=0"));
+        PickDocument(QStringLiteral("TfrmSelectSCMPlan"),
+                     QStringLiteral(" NOT (%1) And a.CheckFlag=1 And COALESCE(a.StopFlag,0)=0")
+                         .arg(db::quantityReachesSql(QStringLiteral("COALESCE(a.ManuQuantity,0)"), QStringLiteral("a.Quantity"))));
     if (plan.isEmpty())
         return;
     const documents::PlanProposal p = documents::ProposeFromPlan(sharedConnection(), plan);

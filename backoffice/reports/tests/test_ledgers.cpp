@@ -487,6 +487,42 @@ TEST_P(Ledgers, ThePurchasePriceAnalysisSpansThePeriodsPrices)
     EXPECT_TRUE(analysis->BuyPriceFields.contains(QStringLiteral("AvgPrice")));
 }
 
+// An average price is worked out over a quantity above nothing only: 0.1 and 0.2 taken in and the
+// 0.3 reversed in red add up in binary to a hair (5.55e-17), over which the amounts' -0.6 would
+// average -1.08e16. One ten-thousandth, the least quantity, still averages its price.
+TEST_P(Ledgers, ThePriceAnalysesAverageNoPriceOverAQuantityOfNothing)
+{
+    exec("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, StopFlag) VALUES ('G1', 'SP001', '衬衫', 0)");
+    exec("INSERT INTO JBClient (ClientNo, ClientCode, ClientName, StopFlag) VALUES (?,?,?,0)", {{"C1", "KH01", "城南店"}, {"C2", "KH02", "城北店"}});
+    exec("INSERT INTO CKXSCheck (OrderNo, OrderDate, ClientNo, InOutTypeNo, CheckFlag) VALUES (?,?,?,1,1)",
+         {{"XC01", QDateTime(monthStart, QTime(11, 0)), "C1"}, {"XC02", QDateTime(monthStart, QTime(11, 0)), "C2"}});
+    const struct {
+        const char *module, *command, *form, *lines, *partner;
+        const char *nothing[2], *least[2];  // order and partner of each
+    } reports[] = {{"846008", "N255", "frmQryCKJHCheckAlas", "CKJHCheckDetail", "SupplierName", {"JR01", "东方布业"}, {"JR02", "南方制衣"}},
+                   {"846009", "N256", "frmQryCKXSCheckAlas", "CKXSCheckDetail", "ClientName", {"XC01", "城南店"}, {"XC02", "城北店"}}};
+    for (const auto &r : reports) {
+        grant(r.module, "01");
+        const QByteArray insert =
+            QStringLiteral("INSERT INTO %1 (OrderNo, SerialNo, GoodsNo, Quantity, Price, Amount) VALUES (?,?,'G1',?,?,?)").arg(QLatin1String(r.lines)).toUtf8();
+        exec(insert.constData(), {{r.nothing[0], 1, 0.1, 10.0, 1.0}, {r.nothing[0], 2, 0.2, 10.0, 2.0}, {r.nothing[0], 3, -0.3, 12.0, -3.6},
+                                  {r.least[0], 1, 0.0001, 12.0, 0.0012}});
+        TfrmOwnQueryReport *analysis = open(r.command, r.form);
+        ASSERT_NE(analysis, nullptr) << r.form;
+        messages.clear();
+        query(analysis);
+        EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+        ASSERT_EQ(analysis->dtsReport.rowCount(), 2) << r.form;
+        ASSERT_TRUE(analysis->dtsReport.locate(QLatin1String(r.partner), QString::fromUtf8(r.nothing[1]))) << r.form;
+        EXPECT_EQ(analysis->dtsReport.toDouble(QStringLiteral("AvgPrice")), 0) << r.form;
+        EXPECT_EQ(analysis->dtsReport.toDouble(QStringLiteral("MaxPrice")), 12) << r.form;
+        ASSERT_TRUE(analysis->dtsReport.locate(QLatin1String(r.partner), QString::fromUtf8(r.least[1]))) << r.form;
+        EXPECT_DOUBLE_EQ(analysis->dtsReport.toDouble(QStringLiteral("AvgPrice")), 12) << r.form;
+        analysis->close();
+        pumpEvents();
+    }
+}
+
 TEST_P(Ledgers, SlowSellingGoodsRunWithOrWithoutDatesAndThresholds)
 {
     grant("846010", "01");

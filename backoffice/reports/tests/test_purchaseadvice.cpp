@@ -41,12 +41,13 @@ protected:
         exec("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, SRefPrice, StopFlag) VALUES ('G1', 'SP001', '衬衫', 20, 0)");
         const QDateTime today(core::GetServerTime().date(), QTime(9, 0));
         exec("INSERT INTO XSOrder (OrderNo, OrderDate, ClientNo, CheckFlag) VALUES ('XD01', ?, 'C1', 1)", {{today}});
-        exec("INSERT INTO XSOrderDetail (OrderNo, SerialNo, GoodsNo, Quantity) VALUES ('XD01', 1, 'G1', 16)");
-        // Red M: 10 ordered, 3 in stock; blue M: 4 ordered, none in stock; red L: 2 ordered, 2 in stock.
-        exec("INSERT INTO XSOrderDetailCS (OrderNo, SerialNo, ColorNo, SizeNo, Quantity, OutStoreQty) VALUES ('XD01', 1, ?, ?, ?, 0)",
-             {{"R", "M", 10.0}, {"B", "M", 4.0}, {"R", "L", 2.0}});
+        exec("INSERT INTO XSOrderDetail (OrderNo, SerialNo, GoodsNo, Quantity) VALUES ('XD01', 1, 'G1', 14.3)");
+        // Red M: 10 ordered, 3 in stock; blue M: 4 ordered, none in stock; red L: 0.3 ordered, 0.1
+        // sent and 0.2 in stock, a shortage of nothing that adds up in binary to -2.8e-17.
+        exec("INSERT INTO XSOrderDetailCS (OrderNo, SerialNo, ColorNo, SizeNo, Quantity, OutStoreQty) VALUES ('XD01', 1, ?, ?, ?, ?)",
+             {{"R", "M", 10.0, 0.0}, {"B", "M", 4.0, 0.0}, {"R", "L", 0.3, 0.1}});
         exec("INSERT INTO CKCurrStoreCS (GoodsNo, StoreNo, ColorNo, SizeNo, Quantity) VALUES ('G1', 'K1', ?, ?, ?)",
-             {{"R", "M", 3.0}, {"R", "L", 2.0}});
+             {{"R", "M", 3.0}, {"R", "L", 0.2}});
         reports::registerForms(core::formRegistry());
         trade::registerForms(core::formRegistry());
         openMainWindow();

@@ -63,9 +63,12 @@ protected:
 };
 
 // The stock matrix opens with a column per size and no rows; a goods code limits the columns to
-// that goods' sizes, and a code matching no goods brings every size back.
+// that goods' sizes, and a code matching no goods brings every size back. A cell an earlier build
+// left a hair below nothing holds no stock and makes no row.
 TEST_P(SizeMatrices, StockColumnsFollowTheGoodsFilter)
 {
+    rows("INSERT INTO JBColor (ColorNo, ColorCode, ColorName) VALUES (?,?,?)", {{"C2", "02", "蓝色"}});
+    rows("INSERT INTO CKCurrStoreCS (GoodsNo, StoreNo, ColorNo, SizeNo, Quantity) VALUES (?,?,?,?,?)", {{"G1", "K1", "C2", "Z1", -2.8e-17}});
     TfrmQrySizeMatrix *w = open("N34", "frmQryCKCurrStoreCS");
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("库存数量明细表(颜色尺码)"));
@@ -91,9 +94,17 @@ TEST_P(SizeMatrices, StockColumnsFollowTheGoodsFilter)
 }
 
 // The sales matrix: a quantity and an amount column per size and the totals, over the month's
-// approved deliveries.
+// approved deliveries. A colour sold 0.1 and 0.2 and taken back 0.3 adds up to a binary hair of
+// nothing, and makes no row.
 TEST_P(SizeMatrices, SalesQuantityAndAmountPerSize)
 {
+    rows("INSERT INTO JBColor (ColorNo, ColorCode, ColorName) VALUES (?,?,?)", {{"C2", "02", "蓝色"}});
+    const QDateTime now = db().scalar(QStringLiteral("SELECT GetDate()")).toDateTime();
+    rows("INSERT INTO CKXSCheck (OrderNo, OrderDate, StoreNo, InOutTypeNo, CheckFlag) VALUES (?,?,'K1',?,1)", {{"X2", now, 1}, {"X3", now, 2}});
+    rows("INSERT INTO CKXSCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, Price, Amount) VALUES (?,?,'G1',?,10,?)",
+         {{"X2", 1, 0.1, 1.0}, {"X2", 2, 0.2, 2.0}, {"X3", 1, 0.3, 3.0}});
+    rows("INSERT INTO CKXSCheckDetailCS (OrderNo, SerialNo, ColorNo, SizeNo, Quantity) VALUES (?,?,'C2','Z1',?)",
+         {{"X2", 1, 0.1}, {"X2", 2, 0.2}, {"X3", 1, 0.3}});
     TfrmQrySizeMatrix *w = open("N36", "frmQryGoodsSaleCS");
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->dtsReport.rowCount(), 0);

@@ -3,6 +3,7 @@
 #include "tavro/core/dmfm.h"
 #include "tavro/database/quantity.h"
 #include "tavro/widgets/dbcontrols.h"
+#include "tavro/documents/productionkinds.h"
 #include "tavro/documents/stockkinds.h"
 #include "tavro/masterdata/lookup.h"
 #include "tavro/services/goodsline.h"
@@ -153,20 +154,9 @@ void TfrmKitBill::FillKitComponents(const Dataset &bom)
 void TfrmKitBill::ScaleKitComponents()
 {
     const double qty = dtsMain.isEmpty() ? 0 : dtsMain.toDouble(QStringLiteral("Quantity"));
-    if (qty == 0)
+    if (db::QuantityIsZero(qty))
         ShowHintBox(QStringLiteral("成品数量不能为0！"));
-    if (dblMasterOldQty != 0) {
-        dtsDetail.suspendHandlers();
-        for (int r = 0; r < dtsDetail.rowCount(); ++r) {
-            if (dtsDetail.value(r, QStringLiteral("GoodsCode")).toString().isEmpty())
-                continue;
-            const double q = qty * (dtsDetail.value(r, QStringLiteral("Quantity")).toDouble() / dblMasterOldQty);
-            dtsDetail.setValue(r, QStringLiteral("Quantity"), q);
-            dtsDetail.setValue(r, QStringLiteral("CKAmount"), q * dtsDetail.value(r, QStringLiteral("CKPrice")).toDouble());
-            services::UnitQuantityAtLineRate(dtsDetail, r);
-        }
-        dtsDetail.resumeHandlers();
-    }
+    documents::ScaleMaterialLines(dtsDetail, dblMasterOldQty, qty);
     dblMasterOldQty = qty;
     SumListChanged();
 }

@@ -4,6 +4,7 @@
 #include "kits.h"
 
 #include "tavro/core/loginstate.h"
+#include "tavro/test/booksbalance.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -71,6 +72,35 @@ TEST_P(KitWindows, AssemblyFromTheBillOfMaterials)
     EXPECT_EQ(stock("G1"), -4);
     EXPECT_EQ(stock("G2"), -8);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT CostPrice FROM JBGoods WHERE GoodsNo='T1'")).toDouble(), 21);
+}
+
+// The components follow a kit quantity typed by keys, each on the quantity grid: with the shirt
+// typed down to 0.7, a kit of 1.3 takes 0.91 shirts (1.3 x 0.7 is 0.9099999999999999 in binary)
+// and 2.6 pairs of socks, and the approval moves exactly those.
+TEST_P(KitWindows, ComponentsFollowADecimalKitQuantityOnTheGrid)
+{
+    warehouse::TfrmKitBill *w = openKit("NCKCombine", documents::assemblyKind());
+    ASSERT_NE(w, nullptr);
+    chooseKit(*w);
+    EXPECT_TRUE(typeIntoCell(*w, 0, QStringLiteral("Quantity"), QStringLiteral("0.7")).isEmpty());
+    ASSERT_EQ(w->dtsDetail.value(0, QStringLiteral("Quantity")).toDouble(), 0.7);
+    w->suidbQuantity->setFocus();
+    QTest::keyClick(w->suidbQuantity, Qt::Key_A, Qt::ControlModifier);
+    coretest::typeText(w->suidbQuantity, QStringLiteral("1.3"));
+    QTest::keyClick(w->suidbQuantity, Qt::Key_Tab);
+    coretest::pumpEvents();
+    EXPECT_EQ(w->dtsDetail.value(0, QStringLiteral("Quantity")).toDouble(), 0.91);
+    EXPECT_EQ(w->dtsDetail.value(1, QStringLiteral("Quantity")).toDouble(), 2.6);
+    EXPECT_EQ(w->dtsMain.toDouble(QStringLiteral("CKAmount")), 21.45);
+    save(*w);
+    w->bCheck->trigger();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    const QString orderNo = w->HeaderText(QStringLiteral("OrderNo"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT Quantity FROM CKCombineDetail WHERE OrderNo=? AND GoodsNo='G1'"), Params{orderNo}).toDouble(), 0.91);
+    EXPECT_EQ(stock("G1"), -0.91);
+    EXPECT_EQ(stock("G2"), -2.6);
+    EXPECT_EQ(stock("T1"), 1.3);
+    EXPECT_BOOKS_BALANCE(db());
 }
 
 // Taking apart more kits than the store holds, with negative stock forbidden, is refused naming

@@ -257,6 +257,49 @@ TEST_P(ProductionTest, ProcessingOrderFromPlan)
     EXPECT_EQ(planValue(p, "ManuQuantity"), 30);
 }
 
+// A plan of 1 put into processing by 0.3 and 0.4: what is left is proposed and listed as the 0.3
+// it is (not 1 - 0.7 = 0.30000000000000004), with its materials on the grid; cut whole, the plan
+// is listed no more; the orders taken back in parts leave nothing processed, and the plan can be
+// un-approved.
+TEST_P(ProductionTest, APlanCutInDecimalPartsLeavesItsRestOnTheGrid)
+{
+    const QString p = savePlan(1);
+    Document pd(session(), masterPlanKind());
+    pd.load(p);
+    pd.approve();
+    const QStringList orders{saveManu(0.3, p, true), saveManu(0.4, p, true)};
+    const auto listed = [&] {
+        const Dataset lines = MrpPlannedLines(*conn);
+        for (int r = 0; r < lines.rowCount(); ++r)
+            if (lines.value(r, QStringLiteral("OrderNo")).toString() == p)
+                return lines.value(r, QStringLiteral("Quantity"));
+        return QVariant();
+    };
+    EXPECT_EQ(listed().toDouble(), 0.3);
+    const PlanProposal proposal = ProposeFromPlan(*conn, p);
+    EXPECT_EQ(proposal.quantity, 0.3);
+    Document d(session(), manuOrderKind());
+    fillManu(d, proposal.quantity, p);
+    EXPECT_EQ(d.lines().value(0, QStringLiteral("Quantity")).toDouble(), 0.9);
+    EXPECT_EQ(d.lines().value(1, QStringLiteral("Quantity")).toDouble(), 0.6);
+    d.save();
+    d.approve();
+    EXPECT_EQ(planValue(p, "ManuQuantity"), 1);
+    EXPECT_FALSE(listed().isValid());
+
+    d.unapprove();
+    for (const QString &no : orders) {
+        Document o(session(), manuOrderKind());
+        o.load(no);
+        o.unapprove();
+    }
+    EXPECT_EQ(planValue(p, "ManuQuantity"), 0);
+    pd.load(p);
+    pd.unapprove();
+    EXPECT_EQ(planValue(p, "CheckFlag"), 0);
+    EXPECT_BOOKS_BALANCE(*conn);
+}
+
 // An order cut from a plan is approved only while the plan is approved, not stopped and still
 // holds its quantity, whatever reached the kind; a refused approval changes nothing.
 TEST_P(ProductionTest, ProcessingOrderTakesOnlyWhatItsPlanHolds)
@@ -416,6 +459,29 @@ TEST(ProductionLines, ScaleMaterialLines)
     for (const Step &s : {Step{1, 10, "20:100 30:150 0:0"}, Step{10, 0, "0:0 0:0 0:0"}, Step{0, 5, "0:0 0:0 0:0"}}) {
         ScaleMaterialLines(lines, s.from, s.to);
         EXPECT_EQ(quantities(), QString::fromLatin1(s.expected)) << s.from << " -> " << s.to;
+    }
+}
+
+// A header quantity of nothing at the quantity precision is nothing to scale from: lines typed
+// under a header left a hair (a plan's rest) keep what was typed, where dividing by the hair
+// would make them 1e16. Scaled lines lie on the grid; the least quantity still scales.
+TEST(ProductionLines, ScaleMaterialLinesFromNothingAndOntoTheGrid)
+{
+    const struct {
+        double from, to, line, expected;
+    } cases[] = {{1e-16, 5, 2, 2}, {-2.8e-17, 5, 2, 2}, {0.00004, 5, 2, 2}, {1, 1.3, 0.7, 0.91},
+                 {0.0001, 2, 0.0003, 6}, {0.0001, 1, 0.0003, 3}};
+    for (const auto &c : cases) {
+        Dataset lines;
+        for (const char *f : {"GoodsNo", "Quantity", "CKPrice", "CKAmount"})
+            lines.addField(QLatin1String(f));
+        lines.append();
+        lines.setValue(QStringLiteral("GoodsNo"), QStringLiteral("M1"));
+        lines.setValue(QStringLiteral("Quantity"), c.line);
+        lines.setValue(QStringLiteral("CKPrice"), 5.0);
+        lines.post();
+        ScaleMaterialLines(lines, c.from, c.to);
+        EXPECT_EQ(lines.value(0, QStringLiteral("Quantity")).toDouble(), c.expected) << c.from << " -> " << c.to << " of " << c.line;
     }
 }
 

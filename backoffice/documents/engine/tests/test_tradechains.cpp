@@ -267,6 +267,24 @@ TEST_P(TradeChainTest, ASecondReturnProposesWhatIsLeftPerCell)
     }
 }
 
+// A cell of 0.8 carried back by returns of 0.1 and 0.7 is returned whole, though the two add up
+// in binary to 0.7999999999999999: the next return proposes nothing of it, not the hair left.
+TEST_P(TradeChainTest, ACellReturnedInDecimalPartsIsProposedNoMore)
+{
+    const QList<TestLine> lines = {{QStringLiteral("G1"), 0.8, 12, {{QStringLiteral("C1/Z1"), 0.8}}}};
+    for (const Chain *c : chains()) {
+        SCOPED_TRACE(c->name);
+        const QString order = saveDocument(c->order(), 0, lines);
+        approve(c->order(), order);
+        approve(c->stock(), takeOver(*c, order, 1));
+        for (const double part : {0.1, 0.7})
+            approve(c->stock(), takeOver(*c, approvedReturn(*c, order, 0, {part, 0, 0}), 2));
+        EXPECT_EQ(orderColumn(*c, order, QStringLiteral("ReturnQty")), QStringLiteral("G1 0.8"));
+        EXPECT_EQ(proposedReturn(*c, order), QStringLiteral("G1 0"));
+    }
+    EXPECT_BOOKS_BALANCE(*conn);
+}
+
 // The settlement a warehouse document's approval generated, carrying the order's prepayment,
 // cannot be reversed on its own without losing that prepayment: it refuses and names its
 // document, whose red reversal brings everything back. One without a prepayment reverses alone.

@@ -8,6 +8,7 @@
 #include "tavro/core/formregistry.h"
 #include "tavro/core/loginstate.h"
 #include "tavro/core/modulestore.h"
+#include "tavro/database/quantity.h"
 #include "tavro/masterdata/lookup.h"
 #include "tavro/widgets/datagrid.h"
 
@@ -43,7 +44,8 @@ QString CreateAdvicePurchaseOrder(Connection &conn, const QList<AdviceLine> &lin
     Transaction t(conn);
     Connection::Statement mark(conn, QStringLiteral("UPDATE XSOrderDetailCS SET SendFlag=1 WHERE OrderNo=? AND SerialNo=? AND ColorNo=? AND SizeNo=?"));
     for (const AdviceLine &l : lines) {
-        if (skipZero && l.quantity == 0)
+        // A shortage (ordered less sent less stock) of a hair is none.
+        if (skipZero && db::QuantityIsZero(l.quantity))
             continue;
         cells[{l.goodsNo, l.colorNo, l.sizeNo}] += l.quantity;
         if (!goodsOrder.contains(l.goodsNo))
@@ -69,9 +71,12 @@ QString CreateAdvicePurchaseOrder(Connection &conn, const QList<AdviceLine> &lin
     for (const QString &goods : goodsOrder) {
         ++serial;
         double quantity = 0;
-        for (auto it = cells.cbegin(); it != cells.cend(); ++it)
-            if (std::get<0>(it.key()) == goods)
+        for (auto it = cells.begin(); it != cells.end(); ++it)
+            if (std::get<0>(it.key()) == goods) {
+                it.value() = db::OnQuantityGrid(it.value());
                 quantity += it.value();
+            }
+        quantity = db::OnQuantityGrid(quantity);
         const double price = prices.value(goods);
         line.exec(Params{orderNo, serial, goods, price, price, quantity, price * quantity, price * quantity});
         total += price * quantity;

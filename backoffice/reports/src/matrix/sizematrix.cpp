@@ -2,6 +2,7 @@
 
 #include "tavro/core/dmfm.h"
 #include "tavro/core/formregistry.h"
+#include "tavro/database/quantity.h"
 #include "tavro/platform/sqltext.h"
 #include "tavro/widgets/datagrid.h"
 
@@ -247,11 +248,11 @@ QString TfrmQrySizeMatrix::BuildStatement()
                    "SELECT a.GoodsNo, b.GoodsCode, b.GoodsName, b.BaseUnit, c.StoreName, a.ColorNo, d.ColorName, a.SizeNo, SUM(a.Quantity) AS Quantity "
                    "FROM CKCurrStoreCS a LEFT JOIN JBGoods b ON a.GoodsNo = b.GoodsNo LEFT JOIN JBStore c ON a.StoreNo = c.StoreNo "
                    "LEFT JOIN JBColor d ON a.ColorNo = d.ColorNo LEFT JOIN JBSize e ON a.SizeNo = e.SizeNo "
-                   "LEFT JOIN JBGoodsType f ON b.GoodsTypeNo = f.GoodsTypeNo WHERE a.Quantity <> 0 AND %s "
+                   "LEFT JOIN JBGoodsType f ON b.GoodsTypeNo = f.GoodsTypeNo WHERE NOT (%2) AND %s "
                    "GROUP BY a.GoodsNo, b.GoodsCode, b.GoodsName, b.BaseUnit, c.StoreName, a.ColorNo, d.ColorName, a.SizeNo) a "
                    "GROUP BY GoodsNo, ColorNo, GoodsCode, GoodsName, BaseUnit, StoreName, ColorName "
                    "ORDER BY GoodsCode, StoreName, ColorName")
-            .arg(sizeColumns);
+            .arg(sizeColumns, db::quantityIsZeroSql(QStringLiteral("a.Quantity")));
     QString statement = QStringLiteral("SELECT GoodsCode AS \"商品编号\", GoodsName AS \"商品名称\", BaseUnit AS \"单位\", ColorName AS \"颜色\", ") + sizeColumns;
     if (m_settings.totals)
         statement += QStringLiteral("SUM(COALESCE(Quantity, 0)) AS \"合计|数量\", SUM(COALESCE(Amount, 0)) AS \"合计|金额\" ");
@@ -261,8 +262,10 @@ QString TfrmQrySizeMatrix::BuildStatement()
                                 "SUM(Amount) AS Amount FROM %1 WHERE %s GROUP BY GoodsNo, GoodsCode, GoodsName, BaseUnit, ColorName, SizeNo) a "
                                 "GROUP BY GoodsCode, GoodsName, BaseUnit, ColorName")
                      .arg(m_settings.source);
+    // Sales and returns that add up to nothing at the quantity precision (0.1 + 0.2 - 0.3 is a
+    // binary hair) make no row.
     if (m_settings.nonZero)
-        statement += QStringLiteral(" HAVING SUM(Quantity) <> 0");
+        statement += QStringLiteral(" HAVING NOT (%1)").arg(db::quantityIsZeroSql(QStringLiteral("SUM(Quantity)")));
     return statement + QStringLiteral(" ORDER BY GoodsCode, ColorName");
 }
 

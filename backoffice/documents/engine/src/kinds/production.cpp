@@ -9,6 +9,7 @@
 #include "tavro/database/stock.h"
 #include "tavro/documents/linecalc.h"
 #include "tavro/documents/productionkinds.h"
+#include "tavro/services/goodsline.h"
 #include "tavro/platform/dataset.h"
 #include "tavro/platform/sqldriver.h"
 #include "tavro/platform/sqltext.h"
@@ -237,11 +238,12 @@ Dataset materialLines(Connection &c, const QString &lineTable, const QString &no
                        "SELECT f.SN, f.K, f.S, f.G, f.GoodsCode, f.GoodsName, f.L FROM (SELECT 1 AS One) z "
                        "LEFT JOIN (SELECT q.SN, q.K, q.S, q.G, g.GoodsCode, g.GoodsName, q.L FROM ("
                        "SELECT a.SN, a.K, a.S, a.G, COALESCE(o.TakeQuantity,0) AS L FROM a JOIN SCManuOrderDetail o ON o.OrderNo=a.K AND o.SerialNo=a.S "
-                       "WHERE COALESCE(o.TakeQuantity,0)+a.Q<-0.00001 "
+                       "WHERE %5 "
                        "UNION ALL "
-                       "SELECT w.SN, NULL, NULL, w.G, COALESCE(t.Q,0) FROM w LEFT JOIN t ON t.G=w.G WHERE COALESCE(t.Q,0)+w.Q<-0.00001) q "
+                       "SELECT w.SN, NULL, NULL, w.G, COALESCE(t.Q,0) FROM w LEFT JOIN t ON t.G=w.G WHERE %6) q "
                        "LEFT JOIN JBGoods g ON g.GoodsNo=q.G ORDER BY q.SN, CASE WHEN q.K IS NULL THEN 1 ELSE 0 END LIMIT 1) f ON 1=1")
-            .arg(m, lineTable, held("SCTakeMaterial", ""), held("SCReturnMaterial", "-")),
+            .arg(m, lineTable, held("SCTakeMaterial", ""), held("SCReturnMaterial", "-"),
+                 db::belowZeroQuantitySql(QStringLiteral("COALESCE(o.TakeQuantity,0)+a.Q")), db::belowZeroQuantitySql(QStringLiteral("COALESCE(t.Q,0)+w.Q"))),
         p);
 }
 
@@ -521,7 +523,8 @@ const DocumentKind &masterPlanKind()
             return {};
         };
         k.beforeUnapprove = [](Document &d) {
-            if (headerNumber(d, QStringLiteral("ManuQuantity")) != 0)
+            // Processing orders taken back in parts leave no hair: 0.1 + 0.2 put in, both back, is none.
+            if (!db::QuantityIsZero(headerNumber(d, QStringLiteral("ManuQuantity"))))
                 refuse(QStringLiteral("该单已加工，不能反审核！"));
         };
         return k;
@@ -701,7 +704,9 @@ Dataset BomComponents(Connection &conn, const QString &goodsNo)
 
 void ScaleMaterialLines(Dataset &lines, double oldQty, double newQty)
 {
-    if (oldQty == 0)
+    // A header quantity of nothing at the quantity precision is nothing to scale from: a hair
+    // there would blow the lines typed since up by 1e16.
+    if (db::QuantityIsZero(oldQty))
         return;
     const bool amounts = lines.hasField(QStringLiteral("CKAmount")) && lines.hasField(QStringLiteral("CKPrice"));
     const QString key = lines.hasField(QStringLiteral("GoodsCode")) ? QStringLiteral("GoodsCode") : QStringLiteral("GoodsNo");
@@ -709,10 +714,11 @@ void ScaleMaterialLines(Dataset &lines, double oldQty, double newQty)
     for (int r = 0; r < lines.rowCount(); ++r) {
         if (lines.value(r, key).toString().isEmpty())
             continue;
-        const double q = newQty * (lines.value(r, QStringLiteral("Quantity")).toDouble() / oldQty);
+        const double q = db::OnQuantityGrid(newQty * (lines.value(r, QStringLiteral("Quantity")).toDouble() / oldQty));
         lines.setValue(r, QStringLiteral("Quantity"), q);
         if (amounts)
             lines.setValue(r, QStringLiteral("CKAmount"), q * lines.value(r, QStringLiteral("CKPrice")).toDouble());
+        services::UnitQuantityAtLineRate(lines, r);
     }
     lines.resumeHandlers();
 }
@@ -720,8 +726,9 @@ void ScaleMaterialLines(Dataset &lines, double oldQty, double newQty)
 PlanProposal ProposeFromPlan(Connection &conn, const QString &planNo)
 {
     using namespace production_private;
-    const Dataset p = conn.query(QStringLiteral("SELECT a.GoodsNo, b.GoodsName, a.FinishDate, COALESCE(a.Quantity,0)-COALESCE(a.ManuQuantity,0) AS Quantity "
-                                                "FROM SCMPlan a LEFT JOIN JBGoods b ON a.GoodsNo=b.GoodsNo WHERE a.OrderNo=?"),
+    const Dataset p = conn.query(QStringLiteral("SELECT a.GoodsNo, b.GoodsName, a.FinishDate, %1 AS Quantity "
+                                                "FROM SCMPlan a LEFT JOIN JBGoods b ON a.GoodsNo=b.GoodsNo WHERE a.OrderNo=?")
+                                     .arg(db::quantityOnGridSql(QStringLiteral("COALESCE(a.Quantity,0)-COALESCE(a.ManuQuantity,0)"))),
                                  Params{planNo});
     PlanProposal out;
     if (p.isEmpty())

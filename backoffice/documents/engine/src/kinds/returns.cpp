@@ -395,6 +395,7 @@ ReturnTakeOver FillReturnFromOrder(Document &d, const QString &orderNo)
     // Per colour x size what was received less what the approved warehouse documents of its
     // returns carried back, as ReturnQty counts it for the line.
     const QString stock = QLatin1String(o.stock);
+    // A cell whose returns reach what was received, at the quantity precision, has nothing left.
     const Dataset cells = c.query(QStringLiteral("SELECT a.SerialNo, a.ColorNo, b.ColorName, a.SizeNo, z.SizeName, %6 AS OpenQty "
                                                  "FROM %2 a JOIN %3 l ON l.OrderNo=a.OrderNo AND l.SerialNo=a.SerialNo "
                                                  "LEFT JOIN (SELECT r.OrderSerialNo AS SerialNo, y.ColorNo, y.SizeNo, SUM(COALESCE(y.Quantity,0)) AS Q "

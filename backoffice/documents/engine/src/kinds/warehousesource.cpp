@@ -3,6 +3,7 @@
 #include "kindsupport.h"
 #include "tavro/database/quantity.h"
 
+#include "tavro/database/quantity.h"
 #include "tavro/platform/sqltext.h"
 
 namespace tavro::documents::kinds {

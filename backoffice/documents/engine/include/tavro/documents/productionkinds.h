@@ -21,8 +21,9 @@ void FinishManuOrder(const Session &s, const QString &orderNo);
 Dataset BomComponents(Connection &conn, const QString &goodsNo);
 
 // The lines' Quantity follow the header quantity from oldQty to newQty (each line
-// newQty x quantity / oldQty; CKAmount = Quantity x CKPrice where the lines have it); lines
-// without goods and oldQty 0 leave the lines as they are.
+// newQty x quantity / oldQty on the quantity grid; CKAmount = Quantity x CKPrice where the lines
+// have it); lines without goods, and an oldQty that is zero at the quantity precision, leave the
+// lines as they are.
 void ScaleMaterialLines(Dataset &lines, double oldQty, double newQty);
 
 // What a processing order cut from an approved plan proposes: the plan's goods, its finish date
