@@ -455,10 +455,10 @@ TEST_P(SaleScreenTest, ARestoreBesideTheTillSendsItOfflineAndItsSalesGoUpIntoThe
         const QString flag = scratchFolder() + QStringLiteral("/restore-go-") + dbName + QString::number(c.whileRestoring) + QString::number(c.paying);
         ForkedChild restore(besideProgram(TAVRO_POS_CHILD));
         restore.start({QStringLiteral("restore"), p.server, p.pgDatabase, p.dataFolder, file, dbName, flag, QStringLiteral("0")});
-        ASSERT_EQ(QString::fromUtf8(restore.waitForLine(60000)).trimmed(), QStringLiteral("held"));
+        ASSERT_EQ(QString::fromUtf8(restore.waitForLine()).trimmed(), QStringLiteral("held"));
         const auto finishRestore = [&] {
             QFile(flag).open(QIODevice::WriteOnly);
-            EXPECT_TRUE(restore.waitForFinished(120000));
+            EXPECT_TRUE(restore.waitForFinished());
             return QString::fromUtf8(restore.readAllStandardOutput());
         };
         if (engine() == Engine::SQLite) {
