@@ -447,7 +447,7 @@ TEST_P(QuestionsThatLoseWork, EachOffersNoAsItsDefault)
              exec("DELETE FROM msdb.OpenSets WHERE HostName='till-2'");
          },
          [&] { return db().currentDatabase() == dbName && documentsOf(deliveries) == 2; }, {QMessageBox::Yes}, true,
-         QStringLiteral("恢复数据失败！，可能有人正在使用该帐套")},
+         QStringLiteral("没有恢复数据，帐套保持原样。")},
         {"模块列设置: the defaults back", QStringLiteral("确认要恢复默认值吗？"), QMessageBox::No,
          [&] {
              asAdministrator();
@@ -511,7 +511,10 @@ TEST_P(QuestionsThatLoseWork, EachOffersNoAsItsDefault)
         core::Login().CurrentUserCode = QStringLiteral("op1");
         core::Login().CurrentUserName = QStringLiteral("张三");
         q.reach();
-        const auto asked = std::find_if(messages.shown.cbegin(), messages.shown.cend(), [&](const MessageBoxRequest &r) { return r.text == q.text; });
+        const auto asked = std::find_if(messages.shown.cbegin(), messages.shown.cend(), [&](const MessageBoxRequest &r) {
+            // A question may list below its text who it concerns (the programs a restore cuts off).
+            return r.text == q.text || r.text.startsWith(q.text + QLatin1Char('\n'));
+        });
         if (asked == messages.shown.cend()) {
             ADD_FAILURE() << "not asked; shown: " << messages.texts().join(QLatin1Char('|')).toStdString();
             continue;

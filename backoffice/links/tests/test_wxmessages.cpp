@@ -258,8 +258,9 @@ TEST_P(WeChatMessages, PictureAndVoiceMessagesPublishTheirFileUnderTheMessageNum
         nextFile = picture("bad.jpg");
         form->findChild<QPushButton *>(QStringLiteral("btPicture"))->click();
     }, QMessageBox::Yes);
-    ASSERT_GE(messages.shown.size(), 2);
-    EXPECT_TRUE(messages.shown.at(1).text.startsWith(QStringLiteral("上传出错！原因："))) << qPrintable(messages.texts().join(QLatin1Char('|')));
+    const QStringList shown = messages.texts();
+    ASSERT_GE(shown.size(), 2);
+    EXPECT_TRUE(shown.at(1).startsWith(QStringLiteral("上传出错！原因："))) << qPrintable(shown.join(QLatin1Char('|')));
     EXPECT_EQ(messages.shown.at(1).caption, QStringLiteral("错误"));
     EXPECT_EQ(count(db(), QStringLiteral("WXMsgData WHERE MsgName='坏'")), 1);
 }
