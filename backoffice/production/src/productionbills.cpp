@@ -98,7 +98,9 @@ void TfrmProductionBill::PlaceGoodsRows(int row, const QString &quantityLabel, c
     PlaceHeaderControls(QStringLiteral("规格"), row, 1, {suidbModel});
     suidbUnit = ShownEdit("suidbUnit", QStringLiteral("BaseUnit"));
     PlaceHeaderControls(QStringLiteral("单位"), row, 2, {suidbUnit});
-    suidbQuantity = HeaderEdit("suidbQuantity", QStringLiteral("Quantity"));
+    // The quantity counts once it is typed: the processing order's materials follow it, and
+    // figures passed on the way ("0" before "0.5") would scale them to nothing.
+    suidbQuantity = LookupEdit("suidbQuantity", QStringLiteral("Quantity"), 0);
     PlaceHeaderControls(quantityLabel, row + 1, 0, {suidbQuantity});
     auto run = [this, choose] {
         if (Editing() && !suidbGoodsName->isReadOnly())

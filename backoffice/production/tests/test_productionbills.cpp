@@ -188,6 +188,54 @@ TEST_P(ProductionWindows, ProcessingOrderFromPlan)
     EXPECT_EQ(value(QStringLiteral("SELECT InAllFlag FROM SCManuOrder WHERE OrderNo=?"), Params{no}), 0);
 }
 
+// The materials follow a quantity typed by keys over the one shown: the figures passed on the way
+// ("" and "0" before "0.5", "0.000" before "0.0001") neither warn nor touch them; each quantity
+// taken with Enter scales them exactly, on the quantity grid, and one still in its box when the
+// order is saved counts. A zero taken warns and zeroes them; choosing the goods again refills them.
+TEST_P(ProductionWindows, MaterialsFollowTheQuantityTyped)
+{
+    auto *w = openWindow<production::TfrmSCManuOrder>("NSCMacOrder", documents::manuOrderKind());
+    ASSERT_NE(w, nullptr);
+    w->bAdd->trigger();
+    setWorkshop(*w);
+    w->dbBeginDate->setDate(QDate(2026, 12, 1));
+    w->dbEndDate->setDate(QDate(2026, 12, 31));
+    w->suidbGoodsName->setText(QStringLiteral("夹克"));
+    w->ChooseManuGoods();
+    const auto materials = [w] {
+        return std::pair{w->dtsDetail.value(0, QStringLiteral("Quantity")).toDouble(), w->dtsDetail.value(1, QStringLiteral("Quantity")).toDouble()};
+    };
+    ASSERT_EQ(materials(), std::pair(3.0, 2.0));
+    const struct {
+        const char *typed;
+        double g2, m1;
+    } steps[] = {{"0.5", 1.5, 1}, {"10", 30, 20}, {"0.0001", 0.0003, 0.0002}, {"2.5", 7.5, 5}};
+    for (const auto &s : steps) {
+        coretest::keysInto(w->suidbQuantity, QLatin1String(s.typed));
+        QTest::keyClick(w->suidbQuantity, Qt::Key_Return);
+        EXPECT_EQ(materials(), std::pair(s.g2, s.m1)) << s.typed;
+    }
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('\n')).toStdString();
+
+    coretest::keysInto(w->suidbQuantity, QStringLiteral("0"));
+    QTest::keyClick(w->suidbQuantity, Qt::Key_Return);
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("成品数量不能为0！")});
+    EXPECT_EQ(materials(), std::pair(0.0, 0.0));
+    w->ChooseManuGoods();
+    EXPECT_EQ(materials(), std::pair(3.0, 2.0));
+
+    coretest::keysInto(w->suidbQuantity, QStringLiteral("1.5"));
+    save(*w);
+    const QString no = w->HeaderText(QStringLiteral("OrderNo"));
+    EXPECT_EQ(value(QStringLiteral("SELECT Quantity FROM SCManuOrder WHERE OrderNo=?"), Params{no}), 1.5);
+    EXPECT_EQ(value(QStringLiteral("SELECT SUM(Quantity) FROM SCManuOrderDetail WHERE OrderNo=? AND GoodsNo='G2'"), Params{no}), 4.5);
+    EXPECT_EQ(value(QStringLiteral("SELECT SUM(Quantity) FROM SCManuOrderDetail WHERE OrderNo=? AND GoodsNo='M1'"), Params{no}), 3);
+    w->bCheck->trigger();
+    EXPECT_EQ(w->dtsMain.toInt(QStringLiteral("CheckFlag")), 1);
+    EXPECT_EQ(messages.texts().size(), 1) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_BOOKS_BALANCE(db());
+}
+
 // A take's lines are entered: its window offers no "选生产单". A return chooses an approved
 // processing order of its workshop and proposes what was taken of it; choosing one order twice is
 // refused; on approval the stock comes back and the order's taken quantities follow.

@@ -40,7 +40,9 @@ TfrmKitBill::TfrmKitBill(const FormCreateArgs &args, bool assembly)
     cmbSize = new QComboBox(pnlMain);
     cmbSize->setObjectName(QStringLiteral("cmbSize"));
     PlaceHeaderControls(QStringLiteral("尺码"), 2, 0, {cmbSize});
-    suidbQuantity = HeaderEdit("suidbQuantity", QStringLiteral("Quantity"));
+    // The components follow the quantity once it is typed: figures passed on the way ("0" before
+    // "0.5") would scale them to nothing.
+    suidbQuantity = LookupEdit("suidbQuantity", QStringLiteral("Quantity"), 0);
     PlaceHeaderControls(assembly ? QStringLiteral("组装数量") : QStringLiteral("拆卸数量"), 2, 1, {suidbQuantity});
     suidbPrice = HeaderEdit("suidbPrice", QStringLiteral("CKPrice"));
     suidbPrice->setProperty("tavroAlwaysReadOnly", true);

@@ -103,6 +103,35 @@ TEST_P(KitWindows, ComponentsFollowADecimalKitQuantityOnTheGrid)
     EXPECT_BOOKS_BALANCE(db());
 }
 
+// A kit quantity typed by keys over the one shown and taken with Enter: the figures passed on the
+// way ("" and "0" before "0.5", "0.000" before "0.0001") neither warn nor touch the components,
+// which follow each quantity taken exactly, on the quantity grid, back up from a ten-thousandth.
+TEST_P(KitWindows, ComponentsFollowEachKitQuantityTypedOverAnother)
+{
+    warehouse::TfrmKitBill *w = openKit("NCKCombine", documents::assemblyKind());
+    ASSERT_NE(w, nullptr);
+    chooseKit(*w);
+    const struct {
+        const char *typed;
+        double shirts, socks;
+    } steps[] = {{"0.5", 0.5, 1}, {"2.5", 2.5, 5}, {"10", 10, 20}, {"0.0001", 0.0001, 0.0002}, {"3", 3, 6}, {"0.05", 0.05, 0.1}, {"4", 4, 8}};
+    for (const auto &s : steps) {
+        coretest::keysInto(w->suidbQuantity, QLatin1String(s.typed));
+        QTest::keyClick(w->suidbQuantity, Qt::Key_Return);
+        EXPECT_EQ(w->dtsDetail.value(0, QStringLiteral("Quantity")).toDouble(), s.shirts) << s.typed;
+        EXPECT_EQ(w->dtsDetail.value(1, QStringLiteral("Quantity")).toDouble(), s.socks) << s.typed;
+    }
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(w->dtsMain.toDouble(QStringLiteral("CKAmount")), 84);
+    save(*w);
+    w->bCheck->trigger();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(stock("T1"), 4);
+    EXPECT_EQ(stock("G1"), -4);
+    EXPECT_EQ(stock("G2"), -8);
+    EXPECT_BOOKS_BALANCE(db());
+}
+
 // Taking apart more kits than the store holds, with negative stock forbidden, is refused naming
 // the kit and its stock, and changes nothing.
 TEST_P(KitWindows, DisassemblyBeyondStockIsRefused)

@@ -213,7 +213,8 @@ protected:
     QPushButton *ChooserButton(const char *name, int tag);
     // Binds a line edit to a header column, named, with its chooser tag (0: none).
     QLineEdit *HeaderEdit(const char *name, const QString &field, int tag = 0);
-    // Text edits that write their column on Enter or leaving them (the chooser edits).
+    // Text edits that write their column on Enter, leaving them or saving (the chooser edits, and
+    // figures whose change acts on the lines).
     QLineEdit *LookupEdit(const char *name, const QString &field, int tag);
     QList<FieldEdit *> lookupEdits;
     void RunAction(const std::function<void()> &fn);
