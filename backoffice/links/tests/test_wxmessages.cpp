@@ -355,6 +355,11 @@ TEST_P(WeChatMessages, AnArticleNeedsTitleBodyAndCoverAndItsFontSizesFollowTheDr
     });
     EXPECT_EQ(refusals, (QStringList{QStringLiteral("标题不能为空"), QStringLiteral("正文不能为空"), QStringLiteral("正文不能为空"),
                                      QStringLiteral("请选择封面图片")}));
+    // The article is refused once more at its save; the message, with no article, at its own, and
+    // leaving it asks first.
+    EXPECT_EQ(messages.texts().mid(refusals.size()),
+              (QStringList{QStringLiteral("请选择封面图片"), QStringLiteral("请新增新闻内容并记录数不能大于8条"),
+                           QStringLiteral("基本资料未保存,是否要退出吗？")}));
     EXPECT_DOUBLE_EQ(firstSize, links::THtmlFont::PointSize(3));   // "一号" sends 0, which falls back to 3
     EXPECT_DOUBLE_EQ(seventhSize, links::THtmlFont::PointSize(6)); // "七号" sends 6
     EXPECT_EQ(count(db(), QStringLiteral("WXNews")), 0);
@@ -385,6 +390,8 @@ TEST_P(WeChatMessages, TheTypeTreeFiltersAndPresetsAndANewsMessageHoldsEightArti
     QString shownType;
     runEditor(true, [&](QWidget *f) { shownType = f->findChild<QComboBox *>(QStringLiteral("suidbMsgType"))->currentText(); });
     EXPECT_EQ(shownType, QStringLiteral("语音"));
+    EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("名称不能为空"), QStringLiteral("基本资料未保存,是否要退出吗？")}));
+    messages.clear();
 
     ASSERT_TRUE(list->dtsBaseData.locate(QStringLiteral("MsgID"), QStringLiteral("000002")));
     bool addEnabled = true, editEnabled = false, newsShown = false;
@@ -399,6 +406,7 @@ TEST_P(WeChatMessages, TheTypeTreeFiltersAndPresetsAndANewsMessageHoldsEightArti
     EXPECT_TRUE(editEnabled);
     EXPECT_TRUE(newsShown);
     EXPECT_EQ(rows, 8);
+    EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("保存成功，是否需要上传到服务器以便正常回复？"), QStringLiteral("保存成功")}));
 
     // Deleting: a message's articles go with it; one a keyword still answers with stays.
     exec("INSERT INTO WXAutoReplay (WXAutoNo, WXNo, ReciveCode, MsgID) VALUES ('000001', 'gh', 'hi', '000001')");
