@@ -201,7 +201,9 @@ TEST_P(WeChatMessages, TwoArticlesWithTwoPicturesEachArePublishedWhileTheStoredB
 
     // Saving again renumbers the articles; the central copy keeps the old numbers until uploaded.
     list->dtsBaseData.locate(QStringLiteral("MsgID"), msgId);
+    messages.clear();
     runEditor(false, [&](QWidget *form) { type(form, "suidbMsgName", QStringLiteral("新品二")); }, QMessageBox::No);
+    EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("保存成功，是否需要上传到服务器以便正常回复？"), QStringLiteral("保存成功")}));
     const Dataset renumbered = db().query(QStringLiteral("SELECT NewsNO FROM WXNews WHERE MsgID=? ORDER BY NewsNO"), Params{msgId});
     ASSERT_EQ(renumbered.rowCount(), 2);
     EXPECT_NE(renumbered.value(0, QStringLiteral("NewsNO")).toString(), local.value(0, QStringLiteral("NewsNO")).toString());
@@ -258,9 +260,12 @@ TEST_P(WeChatMessages, PictureAndVoiceMessagesPublishTheirFileUnderTheMessageNum
         nextFile = picture("bad.jpg");
         form->findChild<QPushButton *>(QStringLiteral("btPicture"))->click();
     }, QMessageBox::Yes);
-    ASSERT_GE(messages.shown.size(), 2);
-    EXPECT_TRUE(messages.shown.at(1).text.startsWith(QStringLiteral("上传出错！原因："))) << qPrintable(messages.texts().join(QLatin1Char('|')));
+    const QStringList said = messages.texts();
+    ASSERT_EQ(said.size(), 3) << qPrintable(said.join(QLatin1Char('|')));
+    EXPECT_EQ(said.at(0), QStringLiteral("保存成功，是否需要上传到服务器以便正常回复？"));
+    EXPECT_TRUE(said.at(1).startsWith(QStringLiteral("上传出错！原因："))) << qPrintable(said.at(1));
     EXPECT_EQ(messages.shown.at(1).caption, QStringLiteral("错误"));
+    EXPECT_EQ(said.at(2), QStringLiteral("保存成功"));
     EXPECT_EQ(count(db(), QStringLiteral("WXMsgData WHERE MsgName='坏'")), 1);
 }
 
