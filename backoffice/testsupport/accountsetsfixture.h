@@ -78,11 +78,14 @@ protected:
         core::WriteServerSettings({serverName(), p.user, p.password});
         db::ensureRegistry(db());
         m_previousTerminator = core::setProcessTerminator([this](int code) { exitCodes << code; });
+        m_setUp = true;
     }
 
+    // A case that skips itself after the set-up (an engine it does not apply to) still leaves no
+    // account set registered for the next case.
     void TearDown() override
     {
-        if (IsSkipped())
+        if (!m_setUp)
             return;
         core::setProcessTerminator(std::move(m_previousTerminator));
         core::Login() = core::LoginState{};
@@ -169,6 +172,7 @@ protected:
 
 private:
     core::ProcessTerminator m_previousTerminator;
+    bool m_setUp = false;
 };
 
 } // namespace tavro::coretest

@@ -53,9 +53,10 @@ inline void pumpEvents()
 }
 
 // The boxes a session's windows show, recorded in one place instead of shown. What the case reads
-// of them it has seen: all of them through texts(), the last one through last(). An error box the
-// case never read, whether still recorded or cleared away unread, is one nobody asked for
-// (unreadErrors()), which the main window's fixture fails on at the end of a case.
+// of them it has seen: all of them through texts(), the last one through last(). A box of any kind
+// (error, warning, hint or question) the case never read, whether still recorded or cleared away
+// unread, is one nobody asked for (unread()), which the main window's fixture fails on at the end
+// of a case.
 class BoxRecord : public tavro::RecordingScope {
 public:
     QStringList texts() const
@@ -76,14 +77,14 @@ public:
         m_lastSeen.clear();
         RecordingPresenter::clear();
     }
-    QStringList unreadErrors() const { return m_unread + unreadNow(); }
+    QStringList unread() const { return m_unread + unreadNow(); }
 
 private:
     QStringList unreadNow() const
     {
         QStringList out;
         for (qsizetype i = m_seen; i < shown.size(); ++i)
-            if (!m_lastSeen.contains(i) && shown.at(i).icon == QMessageBox::Critical)
+            if (!m_lastSeen.contains(i))
                 out << shown.at(i).caption + QLatin1Char(' ') + shown.at(i).text;
         return out;
     }

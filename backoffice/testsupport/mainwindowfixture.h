@@ -70,7 +70,7 @@ protected:
     void TearDown() override
     {
         if (!IsSkipped()) {
-            EXPECT_EQ(messages.unreadErrors(), QStringList{}) << "error boxes nobody asked for";
+            EXPECT_EQ(messages.unread(), QStringList{}) << "boxes nobody asked for";
             for (QMdiSubWindow *w : area ? area->subWindowList() : QList<QMdiSubWindow *>())
                 if (auto *f = qobject_cast<core::TfrmRoot *>(w->widget()); f && f->bSave)
                     f->bSave->setEnabled(false);  // no unsaved-data question at the end

@@ -3,6 +3,7 @@
 // Typing as a user does, for form tests: ASCII key by key, other characters (Chinese) as an input
 // method commits them, which QTest::keyClicks cannot send.
 
+#include "coretestsupport.h"
 #include "tavro/test/xvfbchild.h"
 #include "tavro/widgets/messages.h"
 #include "tavro/test/waits.h"
@@ -151,7 +152,8 @@ inline bool chooseItem(QComboBox *box, const QString &item)
 
 // Every message box shown while it lives passes here first: it is recorded (boxes), and one the
 // case did not expect fails the case at once, naming it; then the presenter installed before it
-// answers it. A case expects a box by its text, once for each time it is to come.
+// answers it, and where that is the session's record the box counts as read there, as checked here.
+// A case expects a box by its text, once for each time it is to come.
 class OnlyExpectedBoxes : public MessagePresenter {
 public:
     explicit OnlyExpectedBoxes(QStringList expected = {}) : m_next(&messagePresenter()), m_expected(std::move(expected)), m_scope(this) {}
@@ -161,7 +163,10 @@ public:
         boxes << request.text;
         if (!m_expected.removeOne(request.text))
             ADD_FAILURE() << "a box nobody asked for: " << request.caption.toStdString() << " " << request.text.toStdString();
-        return m_next->present(request);
+        const QMessageBox::StandardButton answer = m_next->present(request);
+        if (auto *record = dynamic_cast<BoxRecord *>(m_next))
+            record->last();
+        return answer;
     }
     void expect(const QString &text) { m_expected << text; }
 

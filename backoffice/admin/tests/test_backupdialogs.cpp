@@ -132,6 +132,7 @@ TEST_P(BackupDialogs, TheRestorePutsTheBackupInPlaceOfTheSet)
     exec("INSERT INTO JBStore (StoreNo, StoreCode, StoreName, StopFlag) VALUES ('K1','CK01','总仓',0)");
     run(QStringLiteral("NXTBackUp"), file);
     ASSERT_TRUE(QFile::exists(file));
+    EXPECT_EQ(messages.last().text, QStringLiteral("备份数据完成！"));
     exec("DELETE FROM JBStore");
 
     // A plain operator granted the window is refused before anything is asked.

@@ -430,7 +430,8 @@ TEST_P(QuestionsThatLoseWork, EachOffersNoAsItsDefault)
              byMenu("TfrmDataBaseRestore", [](QWidget *f) { click(f, "suibtackUp"); });
          },
          {}},
-        {"恢复数据: other users cut off", QStringLiteral("有其他用户正在使用该帐套，要还原数据库必须断开，连接确实要断开吗？"), QMessageBox::No,
+        {"恢复数据: other users cut off",
+         QStringLiteral("有其他用户正在使用该帐套，要还原数据库必须断开，连接确实要断开吗？\nTavrox（计算机 till-2，进程 1）"), QMessageBox::No,
          [&] {
              asAdministrator();
              core::Login().CurrentDBName = dbName;
@@ -511,14 +512,16 @@ TEST_P(QuestionsThatLoseWork, EachOffersNoAsItsDefault)
         core::Login().CurrentUserCode = QStringLiteral("op1");
         core::Login().CurrentUserName = QStringLiteral("张三");
         q.reach();
-        const auto asked = std::find_if(messages.shown.cbegin(), messages.shown.cend(), [&](const MessageBoxRequest &r) {
-            // A question may list below its text who it concerns (the programs a restore cuts off).
-            return r.text == q.text || r.text.startsWith(q.text + QLatin1Char('\n'));
-        });
-        if (asked == messages.shown.cend()) {
-            ADD_FAILURE() << "not asked; shown: " << messages.texts().join(QLatin1Char('|')).toStdString();
+        // The questions on the way, the question, and what the program says after 否: no more.
+        const QStringList said = messages.texts();
+        const qsizetype at = said.indexOf(q.text);
+        if (at < 0) {
+            ADD_FAILURE() << "not asked; shown: " << said.join(QLatin1Char('|')).toStdString();
             continue;
         }
+        EXPECT_EQ(at, q.before.size()) << said.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(said.size(), at + (q.afterNo.isEmpty() ? 1 : 2)) << said.join(QLatin1Char('|')).toStdString();
+        const MessageBoxRequest *asked = &messages.shown.at(at);
         EXPECT_EQ(asked->buttons, QMessageBox::Yes | QMessageBox::No);
         EXPECT_EQ(asked->defaultButton, q.defaultButton);
         if (q.kept)

@@ -142,6 +142,7 @@ TEST_P(SmsOrderTest, AHundredCharactersWithAFiveCharacterSignatureGoOutAsTwoPart
     messages.clear();
     messages.answers = {QMessageBox::No};
     w->bCheck->trigger();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("短信内容和签名总长度大于65，系统将自动分拆多条短信发送，是否发送？。")});
     EXPECT_EQ(checkFlag(second), 0);
     EXPECT_EQ(queued(), 4);
 

@@ -239,6 +239,7 @@ TEST_P(WebShopDocuments, RedReversalOfADeliveryReturnsItsGoods)
     w->OpenDocument(QStringLiteral("FH2001"));
     w->bCheck->trigger();
     w->bRed->trigger();
+    EXPECT_EQ(messages.last().text, QStringLiteral("冲红后红单将保存，确认要冲红该单吗？"));
     pumpEvents();
     EXPECT_EQ(value("SELECT HasRed FROM B2CCKXSCheck WHERE OrderNo='FH2001'"), 1) << messages.texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_DOUBLE_EQ(value(g1), 0);
@@ -252,6 +253,7 @@ TEST_P(WebShopDocuments, RedReversalOfADeliveryReturnsItsGoods)
     order->OpenDocument(QStringLiteral("WS1001"));
     order->bCheck->trigger();
     order->bRed->trigger();
+    EXPECT_EQ(messages.last().text, QStringLiteral("冲红后红单将保存，确认要冲红该单吗？"));
     pumpEvents();
     EXPECT_EQ(value("SELECT HasRed FROM B2COrder WHERE OrderNo='WS1001'"), 1);
     EXPECT_DOUBLE_EQ(value("SELECT SUM(Quantity) FROM B2COrderDetail d JOIN B2COrder o ON o.OrderNo=d.OrderNo WHERE o.RedFlag=1"), -7);
@@ -280,6 +282,7 @@ TEST_P(WebShopDocuments, ADownloadedDeliveryKeepsItsStore)
     w->OpenDocument(QStringLiteral("FH2001"));
     w->bCheck->trigger();
     w->bRed->trigger();
+    EXPECT_EQ(messages.last().text, QStringLiteral("冲红后红单将保存，确认要冲红该单吗？"));
     pumpEvents();
     EXPECT_EQ(value("SELECT HasRed FROM B2CCKXSCheck WHERE OrderNo='FH2001'"), 1) << messages.texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_DOUBLE_EQ(inStore("K1"), 0);
@@ -341,6 +344,7 @@ TEST_P(WebShopDocuments, OnlyTheDownloadedDeliveryIsADownload)
     EXPECT_TRUE(db().scalar(QStringLiteral("SELECT B2CDeliveryid FROM B2CCKXSCheck WHERE OrderNo=?"), Params{copy}).isNull());
     w->bCheck->trigger();
     w->bRed->trigger();
+    EXPECT_EQ(messages.last().text, QStringLiteral("冲红后红单将保存，确认要冲红该单吗？"));
     pumpEvents();
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT HasRed FROM B2CCKXSCheck WHERE OrderNo=?"), Params{copy}).toInt(), 1)
         << messages.texts().join(QLatin1Char('\n')).toStdString();
@@ -462,6 +466,7 @@ TEST_P(WebShopDocuments, ADocumentIsEnteredAndSavedInEachWindow)
         const double stock = value("SELECT COALESCE(SUM(Quantity),0) FROM CKCurrStore");
         w->bCheck->trigger();
         w->bRed->trigger();
+        EXPECT_EQ(messages.last().text, QStringLiteral("冲红后红单将保存，确认要冲红该单吗？"));
         pumpEvents();
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT HasRed FROM %1 WHERE OrderNo=?").arg(c.kind.headerTable), Params{no}).toInt(), 1)
             << messages.texts().join(QLatin1Char('\n')).toStdString();

@@ -356,7 +356,7 @@ TEST_P(WeChatWindows, KeywordsAreUploadedWhenAskedAndDeletedCentrallyPerMessage)
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->windowTitle(), QStringLiteral("自动回复代码设置"));
 
-    // Adds a keyword through the list's editor, answering the upload question.
+    // Adds a keyword through the list's editor, answering the upload question; what the boxes said.
     const auto add = [&](const QString &code, const QString &message, QMessageBox::StandardButton upload) {
         messages.clear();
         messages.answers = {upload};
@@ -373,14 +373,14 @@ TEST_P(WeChatWindows, KeywordsAreUploadedWhenAskedAndDeletedCentrallyPerMessage)
         });
         list->bAddExecute();
         coretest::pumpEvents();
+        return messages.texts();
     };
-    add(QStringLiteral("开业"), QStringLiteral("开业活动"), QMessageBox::Yes);
+    const QStringList askedAndSaved{QStringLiteral("保存成功，是否需要上传到服务器以便正常回复？"), QStringLiteral("保存成功")};
+    EXPECT_EQ(add(QStringLiteral("开业"), QStringLiteral("开业活动"), QMessageBox::Yes), askedAndSaved);
     ASSERT_FALSE(messages.shown.isEmpty());
-    EXPECT_EQ(messages.shown.first().text, QStringLiteral("保存成功，是否需要上传到服务器以便正常回复？"));
     EXPECT_EQ(messages.shown.first().caption, QStringLiteral("询问"));
-    add(QStringLiteral("活动"), QStringLiteral("开业活动"), QMessageBox::Yes);
-    EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("保存成功，是否需要上传到服务器以便正常回复？"), QStringLiteral("保存成功")}));
-    add(QStringLiteral("你好"), QStringLiteral("欢迎"), QMessageBox::No);
+    EXPECT_EQ(add(QStringLiteral("活动"), QStringLiteral("开业活动"), QMessageBox::Yes), askedAndSaved);
+    EXPECT_EQ(add(QStringLiteral("你好"), QStringLiteral("欢迎"), QMessageBox::No), askedAndSaved);
     EXPECT_EQ(count(db(), QStringLiteral("WXAutoReplay WHERE WXNo='gh_shop'")), 3);
     // One keyword per reply message centrally: the second replaced the first; "No" stayed local.
     const Dataset rows = central->query(QStringLiteral("SELECT ReciveCode, MsgID FROM WXAutoReplay WHERE WXNo='gh_shop'"));
@@ -410,6 +410,7 @@ TEST_P(WeChatWindows, KeywordsAreUploadedWhenAskedAndDeletedCentrallyPerMessage)
     serve(false, false);
     central->exec(QStringLiteral("INSERT INTO WXAutoReplay VALUES ('gh_shop','000001','开业'), ('gh_other','000001','别家')"));
     remove(QStringLiteral("开业"));
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("确实要删除该资料吗？")});
     EXPECT_EQ(count(db(), QStringLiteral("WXAutoReplay")), 2);
     EXPECT_EQ(count(*central, QStringLiteral("WXAutoReplay WHERE WXNo='gh_shop'")), 0);
     EXPECT_EQ(count(*central, QStringLiteral("WXAutoReplay WHERE WXNo='gh_other'")), 1);

@@ -201,7 +201,9 @@ TEST_P(WeChatMessages, TwoArticlesWithTwoPicturesEachArePublishedWhileTheStoredB
 
     // Saving again renumbers the articles; the central copy keeps the old numbers until uploaded.
     list->dtsBaseData.locate(QStringLiteral("MsgID"), msgId);
+    messages.clear();
     runEditor(false, [&](QWidget *form) { type(form, "suidbMsgName", QStringLiteral("新品二")); }, QMessageBox::No);
+    EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("保存成功，是否需要上传到服务器以便正常回复？"), QStringLiteral("保存成功")}));
     const Dataset renumbered = db().query(QStringLiteral("SELECT NewsNO FROM WXNews WHERE MsgID=? ORDER BY NewsNO"), Params{msgId});
     ASSERT_EQ(renumbered.rowCount(), 2);
     EXPECT_NE(renumbered.value(0, QStringLiteral("NewsNO")).toString(), local.value(0, QStringLiteral("NewsNO")).toString());
@@ -258,10 +260,12 @@ TEST_P(WeChatMessages, PictureAndVoiceMessagesPublishTheirFileUnderTheMessageNum
         nextFile = picture("bad.jpg");
         form->findChild<QPushButton *>(QStringLiteral("btPicture"))->click();
     }, QMessageBox::Yes);
-    const QStringList shown = messages.texts();
-    ASSERT_GE(shown.size(), 2);
-    EXPECT_TRUE(shown.at(1).startsWith(QStringLiteral("上传出错！原因："))) << qPrintable(shown.join(QLatin1Char('|')));
+    const QStringList said = messages.texts();
+    ASSERT_EQ(said.size(), 3) << qPrintable(said.join(QLatin1Char('|')));
+    EXPECT_EQ(said.at(0), QStringLiteral("保存成功，是否需要上传到服务器以便正常回复？"));
+    EXPECT_TRUE(said.at(1).startsWith(QStringLiteral("上传出错！原因："))) << qPrintable(said.at(1));
     EXPECT_EQ(messages.shown.at(1).caption, QStringLiteral("错误"));
+    EXPECT_EQ(said.at(2), QStringLiteral("保存成功"));
     EXPECT_EQ(count(db(), QStringLiteral("WXMsgData WHERE MsgName='坏'")), 1);
 }
 
@@ -356,6 +360,11 @@ TEST_P(WeChatMessages, AnArticleNeedsTitleBodyAndCoverAndItsFontSizesFollowTheDr
     });
     EXPECT_EQ(refusals, (QStringList{QStringLiteral("标题不能为空"), QStringLiteral("正文不能为空"), QStringLiteral("正文不能为空"),
                                      QStringLiteral("请选择封面图片")}));
+    // The article is refused once more at its save; the message, with no article, at its own, and
+    // leaving it asks first.
+    EXPECT_EQ(messages.texts().mid(refusals.size()),
+              (QStringList{QStringLiteral("请选择封面图片"), QStringLiteral("请新增新闻内容并记录数不能大于8条"),
+                           QStringLiteral("基本资料未保存,是否要退出吗？")}));
     EXPECT_DOUBLE_EQ(firstSize, links::THtmlFont::PointSize(3));   // "一号" sends 0, which falls back to 3
     EXPECT_DOUBLE_EQ(seventhSize, links::THtmlFont::PointSize(6)); // "七号" sends 6
     EXPECT_EQ(count(db(), QStringLiteral("WXNews")), 0);
@@ -386,6 +395,8 @@ TEST_P(WeChatMessages, TheTypeTreeFiltersAndPresetsAndANewsMessageHoldsEightArti
     QString shownType;
     runEditor(true, [&](QWidget *f) { shownType = f->findChild<QComboBox *>(QStringLiteral("suidbMsgType"))->currentText(); });
     EXPECT_EQ(shownType, QStringLiteral("语音"));
+    EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("名称不能为空"), QStringLiteral("基本资料未保存,是否要退出吗？")}));
+    messages.clear();
 
     ASSERT_TRUE(list->dtsBaseData.locate(QStringLiteral("MsgID"), QStringLiteral("000002")));
     bool addEnabled = true, editEnabled = false, newsShown = false;
@@ -400,6 +411,7 @@ TEST_P(WeChatMessages, TheTypeTreeFiltersAndPresetsAndANewsMessageHoldsEightArti
     EXPECT_TRUE(editEnabled);
     EXPECT_TRUE(newsShown);
     EXPECT_EQ(rows, 8);
+    EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("保存成功，是否需要上传到服务器以便正常回复？"), QStringLiteral("保存成功")}));
 
     // Deleting: a message's articles go with it; one a keyword still answers with stays.
     exec("INSERT INTO WXAutoReplay (WXAutoNo, WXNo, ReciveCode, MsgID) VALUES ('000001', 'gh', 'hi', '000001')");

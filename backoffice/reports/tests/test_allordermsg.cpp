@@ -175,11 +175,13 @@ TEST_P(AllOrderMsg, PurchaseOrderRowOpensTheOrderOnceOwnedByTheReport)
     ASSERT_NE(order, nullptr);
     EXPECT_EQ(order->dtsMain.text(QStringLiteral("OrderNo")), QStringLiteral("JD01"));
 
-    // A type whose window is not built opens nothing.
+    // A type the operator holds no right to is refused and opens nothing.
     const qsizetype open = area->subWindowList().size();
     ASSERT_TRUE(selectRow(*r, QStringLiteral("JR01")));
+    messages.clear();
     r->dbgReportDblClick();
     pumpEvents();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("对不起！您没有权限使用该功能，请与系统管理员联系!")});
     EXPECT_EQ(area->subWindowList().size(), open);
 
     // Closing the report closes the document it opened.

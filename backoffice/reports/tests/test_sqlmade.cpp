@@ -130,7 +130,9 @@ TEST_P(SqlMade, ListsSearchesBuildsColumnsSavesAndDeletes)
             EXPECT_TRUE(messages.texts().last().startsWith(QStringLiteral("无法以只读角色连接服务器："))) << messages.texts().last().toStdString();
             EXPECT_EQ(columns.rowCount(), 2);
         }
+        messages.clear();
         leaveWith(QStringLiteral("DELETE FROM JBUser"));
+        EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("是否自动生成明细？"), QStringLiteral("只能运行查询语句！")}));
 
         // Nor is it kept: every window runs the text under the read-only guard, and the save
         // refuses what the guard would, in its words, writing nothing.
@@ -224,7 +226,10 @@ TEST_P(SqlMade, AClosingNoteIsKeptAndATextItsUsersCannotWrapIsRefused)
         const QString open = shipped + QStringLiteral("\n/* 改：加条码");
         EXPECT_EQ(save(open), server ? QStringList{QStringLiteral("SQL语句有语法错!")} : QStringList{});
         EXPECT_EQ(stored(), server ? before : open);
+        messages.clear();
     });
+    // The editor closed with the text still in hand asks nothing: the text was not left.
+    EXPECT_EQ(messages.texts(), QStringList{});
 }
 
 // No editor reads a report's row by its key column, so a report text whose key column stands twice

@@ -401,6 +401,7 @@ TEST_P(UserReports, AReadsOwnFailureIsToldAsItIs)
             said = messages.texts().join(QLatin1Char('|'));
             messages.clear();
             core::CloseForm(form);
+            EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("基本资料未保存,是否要退出吗？")});
             return 0;
         });
         list->bAdd->trigger();
@@ -493,10 +494,12 @@ TEST_P(UserReports, DefinedRunByAPlainOperatorFromTheMenuThenDeletedWithAllItOwn
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT ModuleId FROM XTModule WHERE ModuleNo='SQLDE1' AND GroupNo='2019'")).toString(),
               QStringLiteral("20191"));
     // A date field with its default range makes it a date report.
+    messages.clear();
     addSimpleField(list, QStringLiteral("本月采购订单"), QStringLiteral("OrderDate"), 12, QStringLiteral("开始日期"));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT dtMemo FROM XTJDQry WHERE ModuleId='SQLDE1' AND DateFlag=1")).toString(),
               QStringLiteral("本月"));
     addAdvancedField(list, QStringLiteral("本月采购订单"), QStringLiteral("OrderNo"), QStringLiteral("单据编号"));
+    EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("保存成功"), QStringLiteral("保存成功")}));
     ASSERT_EQ(rows("XTFCondition", "ModuleNo='SQLDE1'"), 1);
 
     // A plain operator granted the report opens it from the menu: this month's orders, summed.
@@ -538,6 +541,7 @@ TEST_P(UserReports, DefinedRunByAPlainOperatorFromTheMenuThenDeletedWithAllItOwn
     list->dtsBaseData.locate(QStringLiteral("DataNo"), QStringLiteral("SQLDE1"));
     list->bDeleteOrder->trigger();
     pumpEvents();
+    EXPECT_EQ(messages.last().text, QStringLiteral("确实要删除该资料吗？"));
     for (const char *table : {"XTSqlData", "XTSqlField"})
         EXPECT_EQ(rows(table, "DataNo='SQLDE1'"), 0) << table;
     EXPECT_EQ(rows("XTModule", "ModuleNo='SQLDE1'"), 0);
@@ -561,6 +565,7 @@ TEST_P(UserReports, ANinthSimpleFieldIsRefusedAndLastMonthOpensOnThePreviousMont
     ASSERT_NE(list, nullptr);
     defineReport(list, QStringLiteral("上月订单"), QStringLiteral("SELECT OrderNo, OrderDate, Amount FROM JHOrder WHERE %s"),
                  QStringLiteral("Amount"));
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("保存成功")});
     for (int i = 1; i <= 8; ++i)
         db().exec(QStringLiteral("INSERT INTO XTJDQry (QryId, ModuleId, Helpkeyword, FileName, tag, DateFlag) VALUES (?, 'SQLDE1', ?, 'OrderNo', 23, 0)"),
                   Params{QStringLiteral("Q%1").arg(i), QStringLiteral("编号%1").arg(i)});
@@ -600,6 +605,7 @@ TEST_P(UserReports, AdvancedFieldsOfferTheValueKindsOfTheirDataType)
     auto *list = openList();
     ASSERT_NE(list, nullptr);
     defineReport(list, QStringLiteral("订单"), QStringLiteral("SELECT OrderNo, Amount FROM JHOrder WHERE %s"), QStringLiteral("Amount"));
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("保存成功")});
     list->findChild<QToolButton *>(QStringLiteral("suitbSave"))->click();
     pumpEvents();
     auto *fields = dynamic_cast<core::TfrmRootBaseInfo *>(host->findMdiForm(QStringLiteral("frmXTFConditionInfo")));
@@ -642,6 +648,7 @@ TEST_P(UserReports, AdvancedFieldsOfferTheValueKindsOfTheirDataType)
     });
     fields->bAdd->trigger();
     pumpEvents();
+    EXPECT_EQ(messages.texts().last(), QStringLiteral("保存成功"));
     const Dataset row = db().query(QStringLiteral("SELECT FieldsName, CFieldName, DataType, TypeValue FROM XTFCondition WHERE ModuleNo='SQLDE1'"));
     ASSERT_EQ(row.rowCount(), 1);
     EXPECT_EQ(row.toInt(QStringLiteral("DataType")), 3);

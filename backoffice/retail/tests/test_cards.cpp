@@ -52,6 +52,13 @@ protected:
                           form->close();
                   });
     }
+    // A top-up the case starts from: it saves and says so.
+    void addTopUp(core::TfrmRootBaseInfo *list, const char *card, const char *in, const char *give)
+    {
+        messages.clear();
+        editTopUp(list, true, card, in, give);
+        EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("冲值成功")});
+    }
 };
 
 // A top-up of 100 + 20 credits 120 with a new change number; edited to 150 paid in it credits 50
@@ -74,12 +81,16 @@ TEST_P(CardsTest, TopUpsCreditTheCardByTheirChange)
     EXPECT_EQ(row.text(QStringLiteral("Operator")), QStringLiteral("张三"));
 
     ASSERT_TRUE(list->dtsBaseData.locate(QStringLiteral("AddCardNo"), row.text(QStringLiteral("AddCardNo"))));
+    messages.clear();
     editTopUp(list, false, "", "150", "");
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("冲值成功")});
     EXPECT_DOUBLE_EQ(balance("V001"), 180);
     EXPECT_EQ(logNo("V001"), 10);
 
     ASSERT_TRUE(list->dtsBaseData.locate(QStringLiteral("AddCardNo"), row.text(QStringLiteral("AddCardNo"))));
+    messages.clear();
     editTopUp(list, false, "V002", "", "");
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("冲值成功")});
     EXPECT_DOUBLE_EQ(balance("V001"), 10);
     EXPECT_DOUBLE_EQ(balance("V002"), 170);
 
@@ -98,8 +109,8 @@ TEST_P(CardsTest, DeletingATopUpTakesItsAmountOffTheCard)
     grantAll("frmAddCardAmount");
     core::TfrmRootBaseInfo *list = openList("NQTCardADD", "frmAddCardAmount");
     ASSERT_NE(list, nullptr);
-    editTopUp(list, true, "V001", "100", "20");
-    editTopUp(list, true, "V002", "30", "");
+    addTopUp(list, "V001", "100", "20");
+    addTopUp(list, "V002", "30", "");
     ASSERT_DOUBLE_EQ(balance("V001"), 130);
     const QString first = db().scalar(QStringLiteral("SELECT AddCardNo FROM QTAddCardAmount WHERE CardsCode='V001' AND AddCardNo<>'000000'")).toString();
     ASSERT_TRUE(list->dtsBaseData.locate(QStringLiteral("AddCardNo"), first));
@@ -120,7 +131,7 @@ TEST_P(CardsTest, DeletingASpentTopUpSaysWhatTheCardWillOweAndAsks)
     grantAll("frmAddCardAmount");
     core::TfrmRootBaseInfo *list = openList("NQTCardADD", "frmAddCardAmount");
     ASSERT_NE(list, nullptr);
-    editTopUp(list, true, "V001", "100", "20");
+    addTopUp(list, "V001", "100", "20");
     ASSERT_DOUBLE_EQ(balance("V001"), 130);
     // A till spent 100 of it.
     exec("INSERT INTO QTSaleOrder (OrderNo, StoreNo, CardCode, CardAmount, Amount, RealAmount) VALUES ('T1', 'K1', 'V001', 100, 100, 100)");
@@ -168,7 +179,7 @@ TEST_P(CardsTest, EditingASpentTopUpSaysWhatTheCardWillOweAndAsks)
             exec("DELETE FROM QTSaleOrder");
             exec("UPDATE QTCards SET Amount=? WHERE CardsCode='V001'", {{10}});
             exec("UPDATE QTCards SET Amount=0 WHERE CardsCode='V002'");
-            editTopUp(list, true, "V001", "100", "20");
+            addTopUp(list, "V001", "100", "20");
             ASSERT_DOUBLE_EQ(balance("V001"), 130);
             // A till spent 100 of it.
             exec("INSERT INTO QTSaleOrder (OrderNo, StoreNo, CardCode, CardAmount, Amount, RealAmount) VALUES ('T1', 'K1', 'V001', 100, 100, 100)");

@@ -150,6 +150,8 @@ TEST_P(ClientManageTest, StopAndChanceDeletionAndTheReadOnlyLog)
               });
     EXPECT_TRUE(stayedOpen);
     EXPECT_TRUE(changedSaved);
+    EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("保存成功"), QStringLiteral("保存成功")}));
+    messages.clear();
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT StopFlag FROM JBClient WHERE ClientNo='C1'")).toInt(), 1);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM KHStop WHERE ClientNo='C1'")).toInt(), 1);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT Reasons FROM KHStop WHERE ClientNo='C1'")).toString(), QStringLiteral("停业转行"));
@@ -158,6 +160,8 @@ TEST_P(ClientManageTest, StopAndChanceDeletionAndTheReadOnlyLog)
     w->pgcRecords->setCurrentIndex(2);
     ASSERT_EQ(w->records[2].rowCount(), 1);
     w->NRecordDelete->trigger();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("确实要删除该资料吗？")});
+    messages.clear();
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM KHSaleChance")).toInt(), 0);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM KHSaleChanceDetail")).toInt(), 0);
 
@@ -189,6 +193,8 @@ TEST_P(ClientManageTest, KeepAndContinueSavesTheNextContactUnderANewKey)
                   form->close();
               });
     EXPECT_EQ(carried, (QStringList{QStringLiteral("谈新季订货"), QStringLiteral("M1"), QStringLiteral("1")}));
+    // The record carried on for the next entry is unsaved: leaving it asks first.
+    EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("保存成功"), QStringLiteral("保存成功"), QStringLiteral("基本资料未保存,是否要退出吗？")}));
     const Dataset rows = db().query(QStringLiteral("SELECT ContactNo, ClientNo, CMeansNo, Content FROM KHContact ORDER BY ContactNo"));
     ASSERT_EQ(rows.rowCount(), 2);
     for (int r = 0; r < 2; ++r) {
@@ -234,6 +240,7 @@ TEST_P(ClientManageTest, TheNumberShowsTheChosenContactMeans)
                   save(form);
               });
     EXPECT_EQ(shown, (QStringList{QString(), QStringLiteral("M1"), QStringLiteral("M2")}));
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("保存成功")});
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM KHContact WHERE CMeansNo='M2'")).toInt(), 2);
 
     ASSERT_TRUE(w->records[0].locate(QStringLiteral("ContactNo"), QStringLiteral("CT1")));

@@ -160,15 +160,19 @@ TEST_P(ClientOwnersTest, AdministratorTransfersForTheChosenOwner)
     EXPECT_EQ(listed(w).size(), 4);
     ASSERT_FALSE(w->grpOwner->isHidden());
     w->cmbOwner->setCurrentIndex(w->cmbOwner->findText(QStringLiteral("李四")));
+    const QString asked = QStringLiteral("确实要转移客户资料？");
+    messages.clear();
     db().failStatementAt(2);
     run(w, {QStringLiteral("KH03"), QStringLiteral("KH04")}, {QStringLiteral("op3")});
     db().failStatementAt(0);
-    EXPECT_EQ(messages.last().text, QStringLiteral("转移资料失败！原因：存取数据库错误！"));
+    EXPECT_EQ(messages.texts(), (QStringList{asked, QStringLiteral("转移资料失败！原因：存取数据库错误！")}));
     EXPECT_EQ(login.CurrentUserNo, QStringLiteral("09"));
     EXPECT_EQ(login.CurrentUserName, QStringLiteral("管理员"));
     EXPECT_EQ(owners("C3"), QStringLiteral("P02P"));
 
+    messages.clear();
     w->btFinish->click();
+    EXPECT_EQ(messages.texts(), (QStringList{asked, QStringLiteral("转移资料完毕")}));
     EXPECT_EQ(owners("C3"), QStringLiteral("P03P"));
     EXPECT_EQ(owners("C4"), QStringLiteral("P01PP03P"));
     EXPECT_EQ(log(), (QStringList{QStringLiteral("C3 李四 王五 转移"), QStringLiteral("C4 李四 王五 转移")}));

@@ -125,6 +125,7 @@ TEST_P(CrmListsTest, DeleteRefusesARowInUse)
     EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("确实要删除该资料吗？"), QStringLiteral("该记录可能已经发生业务关系！，不能删除")}));
     ASSERT_TRUE(w->lists[1].locate(QStringLiteral("KHSoureceNo"), QStringLiteral("S2")));
     w->btDelete->click();
+    EXPECT_EQ(messages.texts().last(), QStringLiteral("确实要删除该资料吗？"));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM KHBSourece")).toInt(), 1);
     EXPECT_EQ(w->lists[1].rowCount(), 1);
 }

@@ -89,6 +89,7 @@ TEST_P(GoodsPriceTest, SaveWritesChangedPricesWithNewChangeNumbers)
     EXPECT_EQ(prices(), QStringLiteral("SP01:120/90#8 SP02:10/9#7 SP03:30/25#9"));
     messages.clear();
     w->suitbSave->click();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("保存成功！")});
     EXPECT_EQ(prices(), QStringLiteral("SP01:120/90#8 SP02:10/9#7 SP03:30/25#9")) << "nothing changed, nothing written";
 }
 
@@ -188,7 +189,9 @@ TEST_P(GoodsPriceTest, ClosingWithUnsavedPricesAsksFirst)
     QPointer<retail::TfrmSetGoodsPrice> w = open();
     ASSERT_TRUE(w);
     w->dtsReport.setValue(1, QStringLiteral("MemberPrice"), 8);
+    messages.clear();
     QTest::mouseClick(w->suitbSave, Qt::LeftButton);
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("保存成功！")});
     messages.clear();
     QTest::mouseClick(w->suitbQuit, Qt::LeftButton);
     pumpEvents();

@@ -452,6 +452,7 @@ TEST_P(BuyOrderWindow, AnOrderIsEnteredSavedApprovedAndUnapprovedThroughTheWindo
     w->bFirOrder->trigger();
     ASSERT_EQ(w->HeaderText(QStringLiteral("OrderNo")), QStringLiteral("JD0001"));
     w->bDeleteOrder->trigger();
+    EXPECT_EQ(messages.last().text, QStringLiteral("删除该单后不能恢复，确认要删除该单吗？"));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM JHOrder WHERE OrderNo='JD0001'")).toInt(), 0);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM JHOrderDetailCS WHERE OrderNo='JD0002'")).toInt(), 2);
     EXPECT_TRUE(logLines().contains(QStringLiteral("删除[采购订单]完毕,单据编号为(JD0001)")));
@@ -566,7 +567,10 @@ TEST_P(BuyOrderWindow, MaskedPricesStayHiddenInTheCellEditorAndTheOrderPicker)
     auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->text(), QStringLiteral("******"));
+    // Esc closes the window, which asks first; 否 keeps it and its edit for 取消.
+    messages.answers << QMessageBox::No;
     QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_EQ(messages.last().text, QStringLiteral("数据没有保存，确实要退出吗？"));
     w->bCancel->trigger();
 
     db().exec(QStringLiteral("DELETE FROM XTOPRight WHERE UserNo='01' AND ModuleId='410001' AND RightTypeNo='06'"));

@@ -136,6 +136,7 @@ TEST_P(CWBillWindow, BankDocumentMovesBetweenAccounts)
     EXPECT_EQ(account("A1"), -120);
     EXPECT_EQ(account("A2"), 120);
     w->bRed->trigger();
+    EXPECT_EQ(messages.last().text, QStringLiteral("冲红后红单将保存，确认要冲红该单吗？"));
     EXPECT_EQ(account("A1"), 0);
     EXPECT_EQ(account("A2"), 0);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT HasRed FROM CWBank WHERE OrderNo=?"), Params{no}).toInt(), 1);

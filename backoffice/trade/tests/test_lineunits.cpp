@@ -289,6 +289,7 @@ TEST_P(LineUnitWindow, AnOrderTakenOverInBoxesClosesAndLeavesThePicker)
     EXPECT_TRUE(came) << "no picker came";
     core::CloseForm(w);
     pumpEvents();
+    EXPECT_EQ(messages.last().text, QStringLiteral("数据没有保存，确实要退出吗？"));
 }
 
 // Pairs typed as decimals by the pair, with negative stock off: 0.3 received, then 0.1 and 0.2

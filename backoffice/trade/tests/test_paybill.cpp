@@ -379,6 +379,7 @@ TEST_P(PayWindows, PayTypesAndTheQuestionAfterTheChecks)
     messages.answers << QMessageBox::Yes;
     w->bSave->trigger();
     EXPECT_FALSE(w->bSave->isEnabled()) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(messages.texts().last(), QStringLiteral("您输的收款金额大于客户的预收金额，是否需要保存？"));
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM XSReceive")), saved + 1);
 }
 

@@ -261,8 +261,10 @@ TEST_P(SaleOrderWindow, FiguresShowInTheDecimalsOfTheirKind)
     auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->text(), QStringLiteral("96.6666"));
+    // Esc closes the window, asking first about the edit left open.
     QTest::keyClick(editor, Qt::Key_Escape);
     pumpEvents();
+    EXPECT_EQ(messages.last().text, QStringLiteral("数据没有保存，确实要退出吗？"));
 }
 
 // A 10,000-character memo typed into a line's 备注 cell: the grid stays usable (its column widens

@@ -93,6 +93,7 @@ TEST_P(SaleReturnWindow, AReturnIsTakenOverClearedApprovedAndUndone)
 
     w->bCheck->trigger();
     w->bRed->trigger();
+    EXPECT_EQ(messages.last().text, QStringLiteral("冲红后红单将保存，确认要冲红该单吗？"));
     EXPECT_EQ(value(QStringLiteral("SELECT HasRed FROM XSReOrder WHERE OrderNo=?"), no), 1) << messages.texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(g2(), -10);
     EXPECT_EQ(need(), 80);

@@ -227,6 +227,7 @@ TEST_P(ScanImportWindow, TheSheetImportCreatesWhatIsMissingAndABadSheetChangesNo
     messages.clear();
     messages.answers = {QMessageBox::No};
     w->btImport->click();
+    EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("是否选择尺码[横排]方式导入？"), QStringLiteral("导入完成：表格2行，录入2个颜色尺码。")}));
     EXPECT_EQ(lineQuantities(*w), (QMap<QString, double>{{QStringLiteral("SP001"), 4}, {QStringLiteral("N1"), 2}}));
     EXPECT_EQ(count("SELECT COUNT(*) FROM JBGoods"), goods + 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM JBColor"), colours + 1);

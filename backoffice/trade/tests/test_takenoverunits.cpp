@@ -189,6 +189,7 @@ TEST_P(TakenOverUnitWindow, TakenOverGeneratedAndRedLinesShowTheirOwnQuantity)
         EXPECT_EQ(stored(QLatin1String(side.stockLines), QStringLiteral("OrderNo=?"), rest),
                   (std::vector<UnitShown>{{6, QStringLiteral("0.5箱"), 0.5}, {3, QStringLiteral("3双"), 3}}));
         w->bRed->trigger();
+        EXPECT_EQ(messages.last().text, QStringLiteral("冲红后红单将保存，确认要冲红该单吗？"));
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT HasRed FROM %1 WHERE OrderNo=?").arg(side.stock().headerTable), Params{rest}).toInt(), 1)
             << messages.texts().join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(stored(QLatin1String(side.stockLines),
@@ -215,6 +216,7 @@ TEST_P(TakenOverUnitWindow, TakenOverGeneratedAndRedLinesShowTheirOwnQuantity)
         const QString generated = QStringLiteral("OrderNo IN (SELECT OrderNo FROM %1 WHERE BillOrderNo=?)").arg(side.stock().headerTable);
         EXPECT_EQ(stored(QLatin1String(side.stockLines), generated, back), returned);
         r->bRed->trigger();
+        EXPECT_EQ(messages.last().text, QStringLiteral("冲红后红单将保存，确认要冲红该单吗？"));
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT HasRed FROM %1 WHERE OrderNo=?").arg(side.ret().headerTable), Params{back}).toInt(), 1)
             << messages.texts().join(QLatin1Char('\n')).toStdString();
         const std::vector<UnitShown> red{{-18, QStringLiteral("-1.5箱"), -1.5}, {-5, QStringLiteral("-5双"), -5}};
@@ -242,6 +244,7 @@ TEST_P(TakenOverUnitWindow, GeneratedAndRedLinesFollowTheQuantityWhateverTheSour
         TfrmRootOrderBill *w = openStoredDocument(side.order(), order);
         ASSERT_NE(w, nullptr);
         w->bRed->trigger();
+        EXPECT_EQ(messages.last().text, QStringLiteral("冲红后红单将保存，确认要冲红该单吗？"));
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT HasRed FROM %1 WHERE OrderNo=?").arg(side.order().headerTable), Params{order}).toInt(), 1)
             << messages.texts().join(QLatin1Char('\n')).toStdString();
         const QString red = db().scalar(QStringLiteral("SELECT OrderNo FROM %1 WHERE Memo=?").arg(side.order().headerTable),

@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -328,11 +329,14 @@ protected:
         }
     }
 
+    // The text is left for another control of the window only: the window losing the keyboard
+    // (to another window, or as it closes) leaves the text where it was, unasked.
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == txtSql && event->type() == QEvent::FocusIn)
+        if (watched == txtSql && event->type() == QEvent::FocusIn && !m_inSql)
             txtSqlEnter();
-        else if (watched == txtSql && event->type() == QEvent::FocusOut)
+        else if (watched == txtSql && event->type() == QEvent::FocusOut
+                 && static_cast<QFocusEvent *>(event)->reason() != Qt::ActiveWindowFocusReason)
             RunGuarded([this] { txtSqlExit(); });
         return TfrmRoot::eventFilter(watched, event);
     }
