@@ -373,7 +373,7 @@ TEST_P(PostingsTest, OneGoodsProceduresTakeOutWhatStockShows)
 // receipt into it brings its own price), while one quantity step is stock.
 TEST_P(PostingsTest, TheOneGoodsCostNeverDividesByAHair)
 {
-    booksNeedNotBalance("the case drives the procedure on stock rows of its own, no document behind them");
+    checkBooksThenOwnRows("the case drives the procedure on stock rows of its own, no document behind them");
     const struct {
         const char *name;
         double held, cost, quantity, price;
