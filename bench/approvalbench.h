@@ -36,6 +36,29 @@ inline QString openGeneratedSet(Connection &c, const Engine &engine, const QStri
     return db;
 }
 
+// The goods totals of the document's store moved by its lines (sign "+" or "-") on the quantity
+// grid, with their stock value at the goods' cost as it now stands, as the engine keeps every
+// stock row's value; where the posting moved the cost (costMoved), the goods' rows in other stores
+// are restated at it where they differ.
+inline void postGoodsTotals(Connection &c, const QString &sign, const QString &lines, const QString &header, const QString &no, const NamedParams &np,
+                            bool costMoved)
+{
+    c.exec(QStringLiteral("UPDATE CKCurrStore SET Quantity=GridRound(CKCurrStore.Quantity%1x.Q, 4), CostPrice=x.C, "
+                          "Amount=GridRound(CKCurrStore.Quantity%1x.Q, 4)*x.C FROM (SELECT h.StoreNo, d.GoodsNo, SUM(d.Quantity) AS Q, "
+                          "MIN(g.CostPrice) AS C FROM %2 d JOIN %3 h ON h.OrderNo=d.OrderNo JOIN JBGoods g ON g.GoodsNo=d.GoodsNo "
+                          "WHERE d.OrderNo=%4 GROUP BY h.StoreNo, d.GoodsNo) x WHERE CKCurrStore.StoreNo=x.StoreNo AND CKCurrStore.GoodsNo=x.GoodsNo")
+               .arg(sign, lines, header, no),
+           np);
+    if (!costMoved)
+        return;
+    c.exec(QStringLiteral("UPDATE CKCurrStore SET CostPrice=g.CostPrice, Amount=CKCurrStore.Quantity*g.CostPrice FROM JBGoods g "
+                          "WHERE g.GoodsNo=CKCurrStore.GoodsNo AND CKCurrStore.GoodsNo IN (SELECT GoodsNo FROM %1 WHERE OrderNo=%3) "
+                          "AND CKCurrStore.StoreNo<>(SELECT StoreNo FROM %2 WHERE OrderNo=%3) "
+                          "AND (CKCurrStore.CostPrice<>g.CostPrice OR CKCurrStore.Amount<>CKCurrStore.Quantity*g.CostPrice)")
+               .arg(lines, header, no),
+           np);
+}
+
 template <class Fn> double timed(Fn &&fn)
 {
     QElapsedTimer t;

@@ -46,7 +46,7 @@ void handApprove(Connection &c, const QString &no)
                           "c.SizeNo, 0 FROM JHOrderDetailCS c JOIN JHOrderDetail d ON d.OrderNo=c.OrderNo AND d.SerialNo=c.SerialNo "
                           "JOIN JHOrder h ON h.OrderNo=d.OrderNo WHERE c.OrderNo=:no ON CONFLICT DO NOTHING"),
            np);
-    c.exec(QStringLiteral("UPDATE CKCurrStoreCS SET Quantity=CKCurrStoreCS.Quantity+x.Q FROM (SELECT h.StoreNo, d.GoodsNo, c.ColorNo, c.SizeNo, "
+    c.exec(QStringLiteral("UPDATE CKCurrStoreCS SET Quantity=GridRound(CKCurrStoreCS.Quantity+x.Q, 4) FROM (SELECT h.StoreNo, d.GoodsNo, c.ColorNo, c.SizeNo, "
                           "SUM(c.Quantity) AS Q FROM JHOrderDetailCS c JOIN JHOrderDetail d ON d.OrderNo=c.OrderNo AND d.SerialNo=c.SerialNo "
                           "JOIN JHOrder h ON h.OrderNo=d.OrderNo WHERE c.OrderNo=:no GROUP BY h.StoreNo, d.GoodsNo, c.ColorNo, c.SizeNo) x "
                           "WHERE CKCurrStoreCS.StoreNo=x.StoreNo AND CKCurrStoreCS.GoodsNo=x.GoodsNo AND CKCurrStoreCS.ColorNo=x.ColorNo "
@@ -60,10 +60,7 @@ void handApprove(Connection &c, const QString &no)
     c.exec(QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity) SELECT h.StoreNo, d.GoodsNo, 0 FROM JHOrderDetail d "
                           "JOIN JHOrder h ON h.OrderNo=d.OrderNo WHERE d.OrderNo=:no ON CONFLICT DO NOTHING"),
            np);
-    c.exec(QStringLiteral("UPDATE CKCurrStore SET Quantity=CKCurrStore.Quantity+x.Q FROM (SELECT h.StoreNo, d.GoodsNo, SUM(d.Quantity) AS Q "
-                          "FROM JHOrderDetail d JOIN JHOrder h ON h.OrderNo=d.OrderNo WHERE d.OrderNo=:no GROUP BY h.StoreNo, d.GoodsNo) x "
-                          "WHERE CKCurrStore.StoreNo=x.StoreNo AND CKCurrStore.GoodsNo=x.GoodsNo"),
-           np);
+    postGoodsTotals(c, QStringLiteral("+"), QStringLiteral("JHOrderDetail"), QStringLiteral("JHOrder"), QStringLiteral(":no"), np, true);
     c.exec(QStringLiteral("UPDATE JHOrderDetail SET InStoreQty=Quantity WHERE OrderNo=:no"), np);
     c.exec(QStringLiteral("UPDATE JHOrderDetailCS SET InStoreQty=Quantity WHERE OrderNo=:no"), np);
     c.exec(QStringLiteral("INSERT INTO JHPay (OrderNo, OrderDate, SupplierNo, Operator, PayType, RePayType, CheckFlag, CheckMan, CheckDate, Amount, "
@@ -94,16 +91,13 @@ void handUnapprove(Connection &c, const QString &no)
                           "FROM CKCurrStore s WHERE s.GoodsNo=d.GoodsNo) AS S FROM CKJHCheckDetail d WHERE d.OrderNo=:r GROUP BY d.GoodsNo) x "
                           "WHERE JBGoods.GoodsNo=x.GoodsNo"),
            np);
-    c.exec(QStringLiteral("UPDATE CKCurrStoreCS SET Quantity=CKCurrStoreCS.Quantity-x.Q FROM (SELECT h.StoreNo, d.GoodsNo, c.ColorNo, c.SizeNo, "
+    c.exec(QStringLiteral("UPDATE CKCurrStoreCS SET Quantity=GridRound(CKCurrStoreCS.Quantity-x.Q, 4) FROM (SELECT h.StoreNo, d.GoodsNo, c.ColorNo, c.SizeNo, "
                           "SUM(c.Quantity) AS Q FROM CKJHCheckDetailCS c JOIN CKJHCheckDetail d ON d.OrderNo=c.OrderNo AND d.SerialNo=c.SerialNo "
                           "JOIN CKJHCheck h ON h.OrderNo=d.OrderNo WHERE c.OrderNo=:r GROUP BY h.StoreNo, d.GoodsNo, c.ColorNo, c.SizeNo) x "
                           "WHERE CKCurrStoreCS.StoreNo=x.StoreNo AND CKCurrStoreCS.GoodsNo=x.GoodsNo AND CKCurrStoreCS.ColorNo=x.ColorNo "
                           "AND CKCurrStoreCS.SizeNo=x.SizeNo"),
            np);
-    c.exec(QStringLiteral("UPDATE CKCurrStore SET Quantity=CKCurrStore.Quantity-x.Q FROM (SELECT h.StoreNo, d.GoodsNo, SUM(d.Quantity) AS Q "
-                          "FROM CKJHCheckDetail d JOIN CKJHCheck h ON h.OrderNo=d.OrderNo WHERE d.OrderNo=:r GROUP BY h.StoreNo, d.GoodsNo) x "
-                          "WHERE CKCurrStore.StoreNo=x.StoreNo AND CKCurrStore.GoodsNo=x.GoodsNo"),
-           np);
+    postGoodsTotals(c, QStringLiteral("-"), QStringLiteral("CKJHCheckDetail"), QStringLiteral("CKJHCheck"), QStringLiteral(":r"), np, true);
     c.exec(QStringLiteral("UPDATE JHOrderDetail SET InStoreQty=0 WHERE OrderNo=:no"), np);
     c.exec(QStringLiteral("UPDATE JHOrderDetailCS SET InStoreQty=0 WHERE OrderNo=:no"), np);
     c.exec(QStringLiteral("UPDATE JBAccountDetail SET Amount=Amount+(SELECT Amount FROM JHPay WHERE OrderNo=:p) "

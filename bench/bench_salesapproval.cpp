@@ -108,16 +108,13 @@ void handApprove(Connection &c, const QString &no)
     c.exec(QStringLiteral("INSERT INTO CKXSCheckDetailCS (OrderNo, SerialNo, ColorNo, SizeNo, Quantity) "
                           "SELECT :d, SerialNo, ColorNo, SizeNo, Quantity FROM XSOrderDetailCS WHERE OrderNo=:no"),
            np);
-    c.exec(QStringLiteral("UPDATE CKCurrStoreCS SET Quantity=CKCurrStoreCS.Quantity-x.Q FROM (SELECT h.StoreNo, d.GoodsNo, c.ColorNo, c.SizeNo, "
+    c.exec(QStringLiteral("UPDATE CKCurrStoreCS SET Quantity=GridRound(CKCurrStoreCS.Quantity-x.Q, 4) FROM (SELECT h.StoreNo, d.GoodsNo, c.ColorNo, c.SizeNo, "
                           "SUM(c.Quantity) AS Q FROM XSOrderDetailCS c JOIN XSOrderDetail d ON d.OrderNo=c.OrderNo AND d.SerialNo=c.SerialNo "
                           "JOIN XSOrder h ON h.OrderNo=d.OrderNo WHERE c.OrderNo=:no GROUP BY h.StoreNo, d.GoodsNo, c.ColorNo, c.SizeNo) x "
                           "WHERE CKCurrStoreCS.StoreNo=x.StoreNo AND CKCurrStoreCS.GoodsNo=x.GoodsNo AND CKCurrStoreCS.ColorNo=x.ColorNo "
                           "AND CKCurrStoreCS.SizeNo=x.SizeNo"),
            np);
-    c.exec(QStringLiteral("UPDATE CKCurrStore SET Quantity=CKCurrStore.Quantity-x.Q FROM (SELECT h.StoreNo, d.GoodsNo, SUM(d.Quantity) AS Q "
-                          "FROM XSOrderDetail d JOIN XSOrder h ON h.OrderNo=d.OrderNo WHERE d.OrderNo=:no GROUP BY h.StoreNo, d.GoodsNo) x "
-                          "WHERE CKCurrStore.StoreNo=x.StoreNo AND CKCurrStore.GoodsNo=x.GoodsNo"),
-           np);
+    postGoodsTotals(c, QStringLiteral("-"), QStringLiteral("XSOrderDetail"), QStringLiteral("XSOrder"), QStringLiteral(":no"), np, false);
     refuseNegativeStock(c, QStringLiteral("CKXSCheck"), d);
     c.exec(QStringLiteral("UPDATE XSOrderDetail SET OutStoreQty=Quantity WHERE OrderNo=:no"), np);
     c.exec(QStringLiteral("UPDATE XSOrderDetailCS SET OutStoreQty=Quantity WHERE OrderNo=:no"), np);
@@ -145,16 +142,13 @@ void handUnapprove(Connection &c, const QString &no)
     const QString d = c.scalar(QStringLiteral("SELECT CKXSCheckOrderNo FROM XSOrder WHERE OrderNo=?"), Params{no}).toString();
     const QString r = c.scalar(QStringLiteral("SELECT XSReceiveOrderNo FROM XSOrder WHERE OrderNo=?"), Params{no}).toString();
     const NamedParams np{{QStringLiteral("no"), no}, {QStringLiteral("d"), d}, {QStringLiteral("r"), r}};
-    c.exec(QStringLiteral("UPDATE CKCurrStoreCS SET Quantity=CKCurrStoreCS.Quantity+x.Q FROM (SELECT h.StoreNo, d.GoodsNo, c.ColorNo, c.SizeNo, "
+    c.exec(QStringLiteral("UPDATE CKCurrStoreCS SET Quantity=GridRound(CKCurrStoreCS.Quantity+x.Q, 4) FROM (SELECT h.StoreNo, d.GoodsNo, c.ColorNo, c.SizeNo, "
                           "SUM(c.Quantity) AS Q FROM CKXSCheckDetailCS c JOIN CKXSCheckDetail d ON d.OrderNo=c.OrderNo AND d.SerialNo=c.SerialNo "
                           "JOIN CKXSCheck h ON h.OrderNo=d.OrderNo WHERE c.OrderNo=:d GROUP BY h.StoreNo, d.GoodsNo, c.ColorNo, c.SizeNo) x "
                           "WHERE CKCurrStoreCS.StoreNo=x.StoreNo AND CKCurrStoreCS.GoodsNo=x.GoodsNo AND CKCurrStoreCS.ColorNo=x.ColorNo "
                           "AND CKCurrStoreCS.SizeNo=x.SizeNo"),
            np);
-    c.exec(QStringLiteral("UPDATE CKCurrStore SET Quantity=CKCurrStore.Quantity+x.Q FROM (SELECT h.StoreNo, d.GoodsNo, SUM(d.Quantity) AS Q "
-                          "FROM CKXSCheckDetail d JOIN CKXSCheck h ON h.OrderNo=d.OrderNo WHERE d.OrderNo=:d GROUP BY h.StoreNo, d.GoodsNo) x "
-                          "WHERE CKCurrStore.StoreNo=x.StoreNo AND CKCurrStore.GoodsNo=x.GoodsNo"),
-           np);
+    postGoodsTotals(c, QStringLiteral("+"), QStringLiteral("CKXSCheckDetail"), QStringLiteral("CKXSCheck"), QStringLiteral(":d"), np, false);
     c.exec(QStringLiteral("UPDATE XSOrderDetail SET OutStoreQty=0 WHERE OrderNo=:no"), np);
     c.exec(QStringLiteral("UPDATE XSOrderDetailCS SET OutStoreQty=0 WHERE OrderNo=:no"), np);
     c.exec(QStringLiteral("UPDATE JBAccountDetail SET Amount=Amount-(SELECT Amount FROM XSReceive WHERE OrderNo=:r) "
@@ -219,16 +213,13 @@ void handApproveDelivery(Connection &c, const QString &no)
     lockInState(c, QStringLiteral("CKXSCheck"), no, 0);
     const QString r = drawNumber(c, QStringLiteral("XSReceive"), QStringLiteral("HR"));
     const NamedParams np{{QStringLiteral("no"), no}, {QStringLiteral("r"), r}};
-    c.exec(QStringLiteral("UPDATE CKCurrStoreCS SET Quantity=CKCurrStoreCS.Quantity-x.Q FROM (SELECT h.StoreNo, d.GoodsNo, c.ColorNo, c.SizeNo, "
+    c.exec(QStringLiteral("UPDATE CKCurrStoreCS SET Quantity=GridRound(CKCurrStoreCS.Quantity-x.Q, 4) FROM (SELECT h.StoreNo, d.GoodsNo, c.ColorNo, c.SizeNo, "
                           "SUM(c.Quantity) AS Q FROM CKXSCheckDetailCS c JOIN CKXSCheckDetail d ON d.OrderNo=c.OrderNo AND d.SerialNo=c.SerialNo "
                           "JOIN CKXSCheck h ON h.OrderNo=d.OrderNo WHERE c.OrderNo=:no GROUP BY h.StoreNo, d.GoodsNo, c.ColorNo, c.SizeNo) x "
                           "WHERE CKCurrStoreCS.StoreNo=x.StoreNo AND CKCurrStoreCS.GoodsNo=x.GoodsNo AND CKCurrStoreCS.ColorNo=x.ColorNo "
                           "AND CKCurrStoreCS.SizeNo=x.SizeNo"),
            np);
-    c.exec(QStringLiteral("UPDATE CKCurrStore SET Quantity=CKCurrStore.Quantity-x.Q FROM (SELECT h.StoreNo, d.GoodsNo, SUM(d.Quantity) AS Q "
-                          "FROM CKXSCheckDetail d JOIN CKXSCheck h ON h.OrderNo=d.OrderNo WHERE d.OrderNo=:no GROUP BY h.StoreNo, d.GoodsNo) x "
-                          "WHERE CKCurrStore.StoreNo=x.StoreNo AND CKCurrStore.GoodsNo=x.GoodsNo"),
-           np);
+    postGoodsTotals(c, QStringLiteral("-"), QStringLiteral("CKXSCheckDetail"), QStringLiteral("CKXSCheck"), QStringLiteral(":no"), np, false);
     refuseNegativeStock(c, QStringLiteral("CKXSCheck"), no);
     c.exec(QStringLiteral("UPDATE JBClient SET NeedRecive=COALESCE(NeedRecive,0)+(SELECT Amount-PatchAmount FROM CKXSCheck WHERE OrderNo=:no) "
                           "WHERE ClientNo=(SELECT ClientNo FROM CKXSCheck WHERE OrderNo=:no)"),
@@ -256,16 +247,13 @@ void handUnapproveDelivery(Connection &c, const QString &no)
     lockInState(c, QStringLiteral("CKXSCheck"), no, 1);
     const QString r = c.scalar(QStringLiteral("SELECT XSReceiveOrderNo FROM CKXSCheck WHERE OrderNo=?"), Params{no}).toString();
     const NamedParams np{{QStringLiteral("no"), no}, {QStringLiteral("r"), r}};
-    c.exec(QStringLiteral("UPDATE CKCurrStoreCS SET Quantity=CKCurrStoreCS.Quantity+x.Q FROM (SELECT h.StoreNo, d.GoodsNo, c.ColorNo, c.SizeNo, "
+    c.exec(QStringLiteral("UPDATE CKCurrStoreCS SET Quantity=GridRound(CKCurrStoreCS.Quantity+x.Q, 4) FROM (SELECT h.StoreNo, d.GoodsNo, c.ColorNo, c.SizeNo, "
                           "SUM(c.Quantity) AS Q FROM CKXSCheckDetailCS c JOIN CKXSCheckDetail d ON d.OrderNo=c.OrderNo AND d.SerialNo=c.SerialNo "
                           "JOIN CKXSCheck h ON h.OrderNo=d.OrderNo WHERE c.OrderNo=:no GROUP BY h.StoreNo, d.GoodsNo, c.ColorNo, c.SizeNo) x "
                           "WHERE CKCurrStoreCS.StoreNo=x.StoreNo AND CKCurrStoreCS.GoodsNo=x.GoodsNo AND CKCurrStoreCS.ColorNo=x.ColorNo "
                           "AND CKCurrStoreCS.SizeNo=x.SizeNo"),
            np);
-    c.exec(QStringLiteral("UPDATE CKCurrStore SET Quantity=CKCurrStore.Quantity+x.Q FROM (SELECT h.StoreNo, d.GoodsNo, SUM(d.Quantity) AS Q "
-                          "FROM CKXSCheckDetail d JOIN CKXSCheck h ON h.OrderNo=d.OrderNo WHERE d.OrderNo=:no GROUP BY h.StoreNo, d.GoodsNo) x "
-                          "WHERE CKCurrStore.StoreNo=x.StoreNo AND CKCurrStore.GoodsNo=x.GoodsNo"),
-           np);
+    postGoodsTotals(c, QStringLiteral("+"), QStringLiteral("CKXSCheckDetail"), QStringLiteral("CKXSCheck"), QStringLiteral(":no"), np, false);
     c.exec(QStringLiteral("UPDATE JBClient SET NeedRecive=COALESCE(NeedRecive,0)-(SELECT Amount-PatchAmount FROM CKXSCheck WHERE OrderNo=:no) "
                           "WHERE ClientNo=(SELECT ClientNo FROM CKXSCheck WHERE OrderNo=:no)"),
            np);

@@ -1,5 +1,6 @@
 #include "sqlitebuiltins.h"
 
+#include "tavro/platform/gridround.h"
 #include "tavro/platform/numbertext.h"
 #include "tavro/platform/procedures.h"
 #include "tavro/platform/sqltext.h"
@@ -64,6 +65,16 @@ QDate parseDay(sqlite3_value *v)
 void fnGetDate(sqlite3_context *ctx, int, sqlite3_value **)
 {
     resultText(ctx, sql::dateTimeText(QDateTime::currentDateTime()));
+}
+
+// GridRound(x, n): x rounded to n decimal places, the double C++ gives for it (RoundToPlaces).
+void fnGridRound(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    sqlite3_result_double(ctx, RoundToPlaces(sqlite3_value_double(argv[0]), sqlite3_value_int(argv[1])));
 }
 
 // DayDiff(a, b): whole days from the date of a to the date of b.
@@ -817,6 +828,7 @@ void Functions::install(sqlite3 *h)
     sqlite3_create_function(h, "GetDate", 0, flags, nullptr, fnGetDate, nullptr, nullptr);
     sqlite3_create_function(h, "DayDiff", 2, flags | SQLITE_DETERMINISTIC, nullptr, fnDayDiff, nullptr, nullptr);
     sqlite3_create_function(h, "IsNumeric", 1, flags | SQLITE_DETERMINISTIC, nullptr, fnIsNumeric, nullptr, nullptr);
+    sqlite3_create_function(h, "GridRound", 2, flags | SQLITE_DETERMINISTIC, nullptr, fnGridRound, nullptr, nullptr);
     GuardClock *clock = m_clock;
     sqlite3_create_function(h, "upper", 1, flags | SQLITE_DETERMINISTIC, clock, fnFoldCase<true>, nullptr, nullptr);
     sqlite3_create_function(h, "lower", 1, flags | SQLITE_DETERMINISTIC, clock, fnFoldCase<false>, nullptr, nullptr);

@@ -259,7 +259,7 @@ private:
                 "trunc", "typeof", "unhex", "unicode", "unixepoch", "unlikely", "upper"};
             for (const char *f : builtIn)
                 m_readFunctions.insert(QByteArray(f));
-            for (const char *f : {"getdate", "daydiff", "isnumeric"})
+            for (const char *f : {"getdate", "daydiff", "isnumeric", "gridround"})
                 m_readFunctions.insert(QByteArray(f));
             for (const SqlFunction &fn : sqlfunctions::all())
                 m_readFunctions.insert(fn.name.toUtf8().toLower());

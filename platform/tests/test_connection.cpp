@@ -1,5 +1,6 @@
 #include "tavro/platform/connection.h"
 #include "tavro/platform/dataset.h"
+#include "tavro/platform/gridround.h"
 #include "tavro/platform/packedrow.h"
 #include "tavro/platform/procedures.h"
 #include "tavro/platform/sqldriver.h"
@@ -9,6 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <atomic>
+#include <cmath>
+#include <cstring>
+#include <random>
 #include <thread>
 
 using namespace tavro;
@@ -115,6 +119,69 @@ TEST_P(ConnectionTest, RegisteredFunctions)
         else
             EXPECT_EQ(v.toString(), c.expected.toString()) << c.sql;
     }
+}
+
+// GridRound gives bit for bit the double the program's own RoundToPlaces gives, on both engines:
+// decimal halves round as written and away from zero, binary hairs of sums vanish, zero has no
+// sign, a figure past a double's whole numbers stays as it is.
+TEST_P(ConnectionTest, GridRoundIsTheProgramsOwnRounding)
+{
+    const struct {
+        double v;
+        int places;
+        double expected;
+    } cases[] = {
+        {0.1 + 0.2, 4, 0.3},
+        {33.4 + 67.3, 4, 100.7},
+        {50 - 37.7, 4, 12.3},
+        {-2.8e-17, 4, 0.0},
+        {0.00005, 4, 0.0001},
+        {-0.00005, 4, -0.0001},
+        {0.000049999, 4, 0.0},
+        {2.675, 2, 2.68},
+        {-2.675, 2, -2.68},
+        {1.005, 2, 1.01},
+        {0.61725, 4, 0.6173},
+        {24.999999999999996, 4, 25.0},
+        {-0.3, 0, 0.0},
+        {1e20, 4, 1e20},
+    };
+    const auto bits = [](double d) {
+        quint64 b;
+        std::memcpy(&b, &d, sizeof b);
+        return b;
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(bits(RoundToPlaces(c.v, c.places)), bits(c.expected)) << c.v << " at " << c.places;
+        const QVariant sql = conn->scalar(QStringLiteral("SELECT GridRound(?, ?)"), Params{c.v, c.places});
+        EXPECT_EQ(bits(sql.toDouble()), bits(c.expected)) << c.v << " at " << c.places;
+    }
+    EXPECT_TRUE(conn->scalar(QStringLiteral("SELECT GridRound(NULL, 4)")).isNull());
+
+    // Sums and products of typed figures, as postings make them, over many magnitudes: the engine's
+    // double is the program's.
+    std::mt19937 rng(20261217);
+    std::uniform_int_distribution<int> digits(-999999, 999999);
+    std::uniform_int_distribution<int> exponent(0, 6);
+    QList<double> values;
+    for (int i = 0; i < 600; ++i) {
+        const double a = digits(rng) / std::pow(10.0, exponent(rng));
+        const double b = digits(rng) / std::pow(10.0, exponent(rng));
+        values << a + b << a - b << a * b / 1000;
+    }
+    for (int i = 0; i < values.size(); ++i)
+        conn->exec(QStringLiteral("INSERT INTO Item (Code, Qty) VALUES (?, ?)"), Params{QString::number(100000 + i), values[i]});
+    int compared = 0;
+    for (const int places : {2, 4}) {
+        const Dataset rows = conn->query(QStringLiteral("SELECT Code, Qty, GridRound(Qty, ?) FROM Item"), Params{places});
+        for (int r = 0; r < rows.rowCount(); ++r) {
+            const double stored = rows.value(r, 1).toDouble();
+            ASSERT_EQ(bits(stored), bits(values[rows.value(r, 0).toInt() - 100000])) << "stored as bound";
+            EXPECT_EQ(bits(rows.value(r, 2).toDouble()), bits(RoundToPlaces(stored, places))) << stored << " at " << places;
+            ++compared;
+        }
+    }
+    EXPECT_EQ(compared, 2 * values.size());
 }
 
 TEST_P(ConnectionTest, TransactionsRollBackUnlessCommitted)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tavro/platform/gridround.h"
+
 #include <QString>
 
 #include <cmath>
@@ -21,13 +23,12 @@ constexpr double Scale(int decimals)
 
 // The nearest figure of the grid: scaled, a whole number well inside a double's exact range; the
 // division gives the double nearest that decimal, as typing it would. Halves round away from
-// zero, as the SQL form's ROUND does on both engines.
+// zero, the very arithmetic of the SQL form on both engines.
 inline double Nearest(double v, double scale)
 {
     if (!std::isfinite(v))
         return v;
-    const double r = std::round(v * scale) / scale;
-    return r == 0 ? 0.0 : r;
+    return RoundToScale(v, scale);
 }
 
 // The half place as SQL text.
@@ -46,11 +47,12 @@ inline QString reachesSql(const QString &done, const QString &target, const QStr
     return QStringLiteral("(%1)-(%2) >= -%3").arg(done, target, half);
 }
 
-// Nearest in SQL: ROUND(x, n) is the engine's own on SQLite and the platform's on PostgreSQL
-// (through numeric, half away from zero on both).
+// Nearest in SQL: GridRound, registered by the platform on both engines, works out the same
+// double as Nearest (ROUND(x, n) rounds the decimal text of the double instead, and through
+// numeric on the server, which costs a posting of many rows dearly).
 inline QString nearestSql(const QString &expr, int decimals)
 {
-    return QStringLiteral("ROUND(%1, %2)").arg(expr).arg(decimals);
+    return QStringLiteral("GridRound(%1, %2)").arg(expr).arg(decimals);
 }
 
 } // namespace tavro::db::grid
