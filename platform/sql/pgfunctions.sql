@@ -10,7 +10,7 @@ CREATE OR REPLACE FUNCTION public.isnumeric(v double precision) RETURNS integer 
 CREATE OR REPLACE FUNCTION public.round(v double precision, n integer) RETURNS double precision LANGUAGE sql IMMUTABLE AS $$ SELECT round(v::numeric, n)::double precision $$;
 -- GridRound: the arithmetic of the program's RoundToScale, step for step in doubles (no numeric),
 -- so C++ and both engines give the same double; adding 0 turns -0 into 0.
-CREATE OR REPLACE FUNCTION public.gridround(v double precision, n integer) RETURNS double precision LANGUAGE sql IMMUTABLE AS $$ SELECT CASE WHEN NOT abs((v * 10::float8 ^ n) * 1.0000000000000009::float8) < 4503599627370496::float8 THEN v ELSE (trunc((v * 10::float8 ^ n) * 1.0000000000000009::float8 + CASE WHEN (v * 10::float8 ^ n) * 1.0000000000000009::float8 < 0::float8 THEN -0.5::float8 ELSE 0.5::float8 END) + 0::float8) / 10::float8 ^ n END $$;
+CREATE OR REPLACE FUNCTION public.gridround(v double precision, n integer) RETURNS double precision LANGUAGE sql IMMUTABLE AS $$ SELECT CASE WHEN NOT abs(v * 10::float8 ^ n) < 1125899906842624::float8 THEN v ELSE (trunc(CASE WHEN abs(v * 10::float8 ^ n) < 17592186044416::float8 THEN (v * 10::float8 ^ n) * 1.0000000000000009::float8 ELSE v * 10::float8 ^ n END + CASE WHEN v * 10::float8 ^ n < 0::float8 THEN -0.5::float8 ELSE 0.5::float8 END) + 0::float8) / 10::float8 ^ n END $$;
 DO $$ BEGIN
   -- Pinyin order for Chinese texts: ICU's Chinese collation; a server built without ICU falls
   -- back to the system's zh_CN locale, else to plain order, so the SQL runs everywhere.

@@ -57,7 +57,7 @@ namespace {
 
 // The server's functions the portable dialect relies on and the guard's bounded ones
 // (sql/pgfunctions.sql). Bump the version when that file changes.
-const int kFunctionsVersion = 9;
+const int kFunctionsVersion = 10;
 
 
 // The columns of one table (schema, name) as information_schema.columns lists them: relations

@@ -145,6 +145,11 @@ TEST_P(ConnectionTest, GridRoundIsTheProgramsOwnRounding)
         {24.999999999999996, 4, 25.0},
         {-0.3, 0, 0.0},
         {1e20, 4, 1e20},
+        // Past 2^44 scaled, a figure rounds as its double stands; a figure on the grid stays.
+        {12345678901.2345, 4, 12345678901.2345},
+        {-98765432109.8765, 4, -98765432109.8765},
+        {2251799813.68544, 4, 2251799813.6854},
+        {112589990684.2624, 4, 112589990684.2624},
     };
     const auto bits = [](double d) {
         quint64 b;

@@ -9,18 +9,22 @@ namespace tavro {
 // rounded to a whole number (the half added and cut back to zero, as SQLite's own ROUND(x) does),
 // then divided by 10^n, which gives the double nearest that decimal. Only IEEE operations, so the
 // server works it out without numeric (ROUND(x, n) there goes through a 15-digit text).
-// The scaled value is first moved away from zero by a few units of its last binary place: a
-// decimal half such as 2.675 is held as 2.67499999999999982, and is to round as written.
-// A figure whose scaled value is beyond a double's whole numbers (or not finite) is left as it is;
-// zero comes back as +0.
+// Below 2^44 the scaled value is first moved away from zero by four units of its last binary place:
+// a decimal half such as 2.675 is held as 2.67499999999999982, and is to round as written. Higher
+// up those units are no longer small beside the half, and a figure there rounds as its double
+// stands. A figure whose scaled value reaches 2^50 (or is not finite) is left as it is: its double
+// keeps too few places below the grid to round by. Zero comes back as +0.
 constexpr double kGridRoundNudge = 1.0000000000000009; // 1 + 2^-50
+constexpr double kGridRoundNudgeBelow = 17592186044416.0; // 2^44
+constexpr double kGridRoundBelow = 1125899906842624.0; // 2^50
 
 inline double RoundToScale(double v, double scale)
 {
-    const double r = (v * scale) * kGridRoundNudge;
-    if (!(std::fabs(r) < 4503599627370496.0))
+    const double s = v * scale;
+    if (!(std::fabs(s) < kGridRoundBelow))
         return v;
-    const double k = std::trunc(r + (r < 0 ? -0.5 : 0.5));
+    const double r = std::fabs(s) < kGridRoundNudgeBelow ? s * kGridRoundNudge : s;
+    const double k = std::trunc(r + (s < 0 ? -0.5 : 0.5));
     return k == 0 ? 0.0 : k / scale;
 }
 
