@@ -83,21 +83,6 @@ QString csCells(const QString &lines, const QString &cs)
         .arg(cs, lines);
 }
 
-struct OrderTarget {
-    QString header, lines, cs, column;
-};
-
-OrderTarget orderTarget(int jxFlag)
-{
-    switch (jxFlag) {
-    case 0: return {QStringLiteral("JHOrder"), QStringLiteral("JHOrderDetail"), QStringLiteral("JHOrderDetailCS"), QStringLiteral("InStoreQty")};
-    case 1: return {QStringLiteral("JHReOrder"), QStringLiteral("JHReOrderDetail"), QStringLiteral("JHReOrderDetailCS"), QStringLiteral("InStoreQty")};
-    case 2: return {QStringLiteral("XSOrder"), QStringLiteral("XSOrderDetail"), QStringLiteral("XSOrderDetailCS"), QStringLiteral("OutStoreQty")};
-    case 3: return {QStringLiteral("XSReOrder"), QStringLiteral("XSReOrderDetail"), QStringLiteral("XSReOrderDetailCS"), QStringLiteral("InStoreQty")};
-    default: return {};
-    }
-}
-
 // An order is done when every line's fulfilled quantity reaches its ordered one at the quantity
 // precision: 0.2 + 0.7 of 0.9 is done, though binary sums leave 0.8999999999999999.
 void updateFinishFlags(Connection &conn, const OrderTarget &t, const QString &orderFilter, const NamedParams &params)

@@ -2,6 +2,7 @@
 
 #include "tavro/database/quantity.h"
 #include "tavro/database/money.h"
+#include "tavro/database/stock.h"
 #include "tavro/platform/dataset.h"
 
 #include <QSet>
@@ -131,35 +132,24 @@ struct PartnerSide {
 // is what binary sums of typed decimals leave where a write forgot the grid.
 void addQuantitiesOnGrid(QList<Invariant> &out)
 {
-    const struct {
-        const char *table, *column, *key;
-    } sums[] = {
-        {"CKCurrStore", "Quantity", "GoodsNo || ' in ' || StoreNo"},
-        {"CKCurrStore", "LoseQty", "GoodsNo || ' in ' || StoreNo"},
-        {"CKCurrStoreCS", "Quantity", "GoodsNo || ' in ' || StoreNo || ' cell ' || ColorNo || '/' || SizeNo"},
-        {"JHOrderDetail", "InStoreQty", "OrderNo || ' line ' || CAST(SerialNo AS VARCHAR(10))"},
-        {"JHOrderDetail", "ReturnQty", "OrderNo || ' line ' || CAST(SerialNo AS VARCHAR(10))"},
-        {"JHOrderDetailCS", "InStoreQty", "OrderNo || ' line ' || CAST(SerialNo AS VARCHAR(10)) || ' cell ' || ColorNo || '/' || SizeNo"},
-        {"JHReOrderDetail", "InStoreQty", "OrderNo || ' line ' || CAST(SerialNo AS VARCHAR(10))"},
-        {"JHReOrderDetailCS", "InStoreQty", "OrderNo || ' line ' || CAST(SerialNo AS VARCHAR(10)) || ' cell ' || ColorNo || '/' || SizeNo"},
-        {"XSOrderDetail", "OutStoreQty", "OrderNo || ' line ' || CAST(SerialNo AS VARCHAR(10))"},
-        {"XSOrderDetail", "ReturnQty", "OrderNo || ' line ' || CAST(SerialNo AS VARCHAR(10))"},
-        {"XSOrderDetailCS", "OutStoreQty", "OrderNo || ' line ' || CAST(SerialNo AS VARCHAR(10)) || ' cell ' || ColorNo || '/' || SizeNo"},
-        {"XSReOrderDetail", "InStoreQty", "OrderNo || ' line ' || CAST(SerialNo AS VARCHAR(10))"},
-        {"XSReOrderDetailCS", "InStoreQty", "OrderNo || ' line ' || CAST(SerialNo AS VARCHAR(10)) || ' cell ' || ColorNo || '/' || SizeNo"},
-        {"SCManuOrder", "InStoreQty", "OrderNo"},
-        {"SCManuOrderDetail", "TakeQuantity", "OrderNo || ' line ' || CAST(SerialNo AS VARCHAR(10))"},
-        {"SCMPlan", "ManuQuantity", "OrderNo"},
+    // A row named as the report names it: a stock row by goods and store, an order's line and cell.
+    const auto keyOf = [](const QString &table) {
+        const QString line = QStringLiteral("OrderNo || ' line ' || CAST(SerialNo AS VARCHAR(10))");
+        const QString cell = QStringLiteral(" || ' cell ' || ColorNo || '/' || SizeNo");
+        if (table.startsWith(QLatin1String("CKCurrStore")))
+            return QStringLiteral("GoodsNo || ' in ' || StoreNo") + (table.endsWith(QLatin1String("CS")) ? cell : QString());
+        if (table.endsWith(QLatin1String("DetailCS")))
+            return line + cell;
+        return table.endsWith(QLatin1String("Detail")) ? line : QStringLiteral("OrderNo");
     };
-    for (const auto &s : sums) {
-        const QString table = QLatin1String(s.table), column = QLatin1String(s.column);
+    for (const auto &[table, column] : db::storedQuantitySums()) {
         const QString grid = db::quantityOnGridSql(column);
         out << Invariant{QStringLiteral("stored quantity is off the quantity grid"),
                          {table},
                          column,
                          QStringLiteral("on the grid"),
                          QStringLiteral("SELECT '%1 ' || %2 AS K, %3 AS A, %4 AS E FROM %1 WHERE %3 IS NOT NULL AND %3<>%4 ORDER BY 1")
-                             .arg(table, QLatin1String(s.key), column, grid)};
+                             .arg(table, keyOf(table), column, grid)};
     }
 }
 
@@ -167,16 +157,9 @@ void addQuantitiesOnGrid(QList<Invariant> &out)
 // the picker offers it no more.
 void addOrdersDoneClosed(QList<Invariant> &out)
 {
-    const struct {
-        const char *header, *lines, *column;
-    } orders[] = {
-        {"JHOrder", "JHOrderDetail", "InStoreQty"},
-        {"JHReOrder", "JHReOrderDetail", "InStoreQty"},
-        {"XSOrder", "XSOrderDetail", "OutStoreQty"},
-        {"XSReOrder", "XSReOrderDetail", "InStoreQty"},
-    };
-    for (const auto &o : orders) {
-        const QString header = QLatin1String(o.header), lines = QLatin1String(o.lines), column = QLatin1String(o.column);
+    for (int jxFlag = 0; jxFlag < db::kOrderKinds; ++jxFlag) {
+        const db::OrderTarget o = db::orderTarget(jxFlag);
+        const QString &header = o.header, &lines = o.lines, &column = o.column;
         const QString open = QStringLiteral("NOT (%1)").arg(db::quantityReachesSql(QStringLiteral("ABS(COALESCE(l.%1,0))").arg(column),
                                                                                   QStringLiteral("ABS(COALESCE(l.Quantity,0))")));
         out << Invariant{QStringLiteral("order fulfilled to the quantity grid is left open"),

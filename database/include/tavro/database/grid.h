@@ -4,7 +4,6 @@
 
 #include <QString>
 
-#include <cmath>
 
 namespace tavro::db::grid {
 
@@ -26,8 +25,6 @@ constexpr double Scale(int decimals)
 // zero, the very arithmetic of the SQL form on both engines.
 inline double Nearest(double v, double scale)
 {
-    if (!std::isfinite(v))
-        return v;
     return RoundToScale(v, scale);
 }
 

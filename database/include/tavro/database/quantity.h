@@ -2,6 +2,9 @@
 
 #include "tavro/database/grid.h"
 
+#include <utility>
+#include <vector>
+
 namespace tavro::db {
 
 // Decimal places of a quantity worked out from others (a line's base quantity from a quantity in
@@ -81,6 +84,27 @@ inline QString quantityOnGridSql(const QString &expr)
 inline QString quantityAddedSql(const QString &column, const QString &delta)
 {
     return quantityOnGridSql(QStringLiteral("COALESCE(%1,0)+%2").arg(column, delta));
+}
+
+// Every stored sum of quantities the program moves by relative updates of typed quantities, as
+// (table, column): stock and its cells, lost, fulfilled, returned, taken and produced quantities.
+// Each lies on the quantity grid.
+inline const std::vector<std::pair<QString, QString>> &storedQuantitySums()
+{
+    static const std::vector<std::pair<QString, QString>> sums = [] {
+        std::vector<std::pair<QString, QString>> out;
+        for (const auto &[t, c] : {std::pair{"CKCurrStore", "Quantity"},         std::pair{"CKCurrStore", "LoseQty"},
+                                   std::pair{"CKCurrStoreCS", "Quantity"},       std::pair{"JHOrderDetail", "InStoreQty"},
+                                   std::pair{"JHOrderDetail", "ReturnQty"},      std::pair{"JHOrderDetailCS", "InStoreQty"},
+                                   std::pair{"JHReOrderDetail", "InStoreQty"},   std::pair{"JHReOrderDetailCS", "InStoreQty"},
+                                   std::pair{"XSOrderDetail", "OutStoreQty"},    std::pair{"XSOrderDetail", "ReturnQty"},
+                                   std::pair{"XSOrderDetailCS", "OutStoreQty"},  std::pair{"XSReOrderDetail", "InStoreQty"},
+                                   std::pair{"XSReOrderDetailCS", "InStoreQty"}, std::pair{"SCManuOrder", "InStoreQty"},
+                                   std::pair{"SCManuOrderDetail", "TakeQuantity"}, std::pair{"SCMPlan", "ManuQuantity"}})
+            out.emplace_back(QLatin1String(t), QLatin1String(c));
+        return out;
+    }();
+    return sums;
 }
 
 } // namespace tavro::db

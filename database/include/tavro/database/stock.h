@@ -137,6 +137,22 @@ void addOrderFulfilment(Connection &conn, int jxFlag, const QString &lines, cons
 // matching the document's rows to the order's.
 void addWholeOrderFulfilment(Connection &conn, int jxFlag, const QString &orderNo, int sign);
 
+// An order kind's tables and fulfilled column, by jxFlag (as above, 0 to kOrderKinds - 1).
+struct OrderTarget {
+    QString header, lines, cs, column;
+};
+constexpr int kOrderKinds = 4;
+inline OrderTarget orderTarget(int jxFlag)
+{
+    switch (jxFlag) {
+    case 0: return {QStringLiteral("JHOrder"), QStringLiteral("JHOrderDetail"), QStringLiteral("JHOrderDetailCS"), QStringLiteral("InStoreQty")};
+    case 1: return {QStringLiteral("JHReOrder"), QStringLiteral("JHReOrderDetail"), QStringLiteral("JHReOrderDetailCS"), QStringLiteral("InStoreQty")};
+    case 2: return {QStringLiteral("XSOrder"), QStringLiteral("XSOrderDetail"), QStringLiteral("XSOrderDetailCS"), QStringLiteral("OutStoreQty")};
+    case 3: return {QStringLiteral("XSReOrder"), QStringLiteral("XSReOrderDetail"), QStringLiteral("XSReOrderDetailCS"), QStringLiteral("InStoreQty")};
+    default: return {};
+    }
+}
+
 // The FinishFlag of the orders of kind jxFlag (as above) that orderFilter (a SELECT of order
 // numbers) names: 1 when every line's fulfilled quantity reaches its ordered one at the quantity
 // precision, else 0.
