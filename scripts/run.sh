@@ -23,11 +23,13 @@ home=${TAVRO_HOME:-$build/bin}
 # What every start builds besides its programs: the data files and the demo set, and the pictures
 # of the home page (tile icons, navigation icons, the banner and its buttons).
 data_targets=(tavro_program_data tavro_program_images)
+# Build jobs: CMAKE_BUILD_PARALLEL_LEVEL where the caller sets it (a shared machine), else a core each.
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 
 case "$program" in
   till)
     echo "Building the till (the first time the whole program with it takes minutes) ..."
-    cmake --build "$build" -j "$(nproc)" --target QTTavro Tappora "${data_targets[@]}"
+    cmake --build "$build" -j "$jobs" --target QTTavro Tappora "${data_targets[@]}"
     "$root/scripts/seed-home.sh" "$build" "$home"
     if [ ! -f "$home/Data/msdb.db" ]; then
       echo "No account set yet: start the back office once (scripts/run.sh) to create the demo set, then the till." >&2
@@ -44,7 +46,7 @@ case "$program" in
     ;;
   backoffice)
     echo "Building the back office (the first time the whole program with it takes minutes) ..."
-    cmake --build "$build" -j "$(nproc)" --target Tavrox "${data_targets[@]}"
+    cmake --build "$build" -j "$jobs" --target Tavrox "${data_targets[@]}"
     "$root/scripts/seed-home.sh" "$build" "$home"
     exec "$build/bin/Tavrox"
     ;;
