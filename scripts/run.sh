@@ -2,8 +2,8 @@
 # The project's run command: installs what is missing, builds, and starts a program from the
 # build's program home (build/bin, holding Data/Tavr.dat, Data/yszt.dat and Upgrade.dat):
 #   scripts/run.sh          the back office, Tavrox
-#   scripts/run.sh till     the till, QTTavro, with the touch keyboard Tappora beside it until the
-#                           till ends
+#   scripts/run.sh till     the till, QTTavro, with the touch keyboard Tappora beside it, hidden
+#                           until the cashier asks for it, until the till ends
 # TAVRO_HOME overrides the home; run.sh gives it the build's data files and pictures.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -34,8 +34,9 @@ case "$program" in
     if [ ! -f "$home/Data/msdb.db" ]; then
       echo "No account set yet: start the back office once (scripts/run.sh) to create the demo set, then the till." >&2
     fi
-    # The touch keyboard beside the till (a running one is only shown), ended with the till.
-    "$build/bin/Tappora" &
+    # The touch keyboard beside the till, out of sight until the cashier asks for it (the login's
+    # 键盘, Ctrl+J at the sale), ended with the till.
+    "$build/bin/Tappora" --hidden &
     keyboard=$!
     status=0
     "$build/bin/QTTavro" || status=$?
