@@ -43,6 +43,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QLocalSocket>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QThread>
@@ -3236,6 +3237,98 @@ TEST_P(TillOnXScreen, TheShiftHandoverAndTheNextShiftAreWorkedByKeys)
         x.type(QStringLiteral("B\n"));
         EXPECT_TRUE(within([] { return saleLines() == 1; })) << saleLines();
     });
+}
+
+// The touch keyboard beside the till, started as scripts/run.sh starts it (Tappora --hidden), stays
+// out of sight until the cashier asks for it: Ctrl+J at the sale, the login's 键盘 after a
+// handover. Shown, it leaves the keys with the till's window, and what the cashier types lands
+// there.
+TEST_P(TillOnXScreen, TheKeyboardBesideTheTillShowsWhenTheCashierAsksForIt)
+{
+    const QString socket = QStringLiteral("tavro-test-tappora-") + dbName;
+    qputenv("TAVRO_TAPPORA_SOCKET", socket.toUtf8());
+    const QString tappora = QCoreApplication::applicationDirPath() + QStringLiteral("/Tappora");
+    QTemporaryDir settings;   // where the keyboard keeps its layout, none of the user's
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), settings.path());
+    QProcess keyboard;
+    keyboard.setProcessEnvironment(env);
+    const auto listening = [&] {
+        QLocalSocket s;
+        s.connectToServer(socket);
+        return s.waitForConnected(-1);
+    };
+    const auto start = [&] {
+        keyboard.start(tappora, {QStringLiteral("--hidden")});
+        return keyboard.waitForStarted(-1) && within([&] { return listening() || keyboard.state() == QProcess::NotRunning; }) && listening();
+    };
+    // Ended as run.sh ends it with the till.
+    const auto end = [&] {
+        QProcess quit;
+        quit.setProcessEnvironment(env);
+        quit.start(tappora, {QStringLiteral("--quit")});
+        return quit.waitForFinished(-1) && keyboard.waitForFinished(-1);
+    };
+    ASSERT_TRUE(start()) << keyboard.readAll().toStdString();
+    asCashier([&](XDisplay &x, const Works &works) {
+        XWindowId mainWindow = shownWindow("frmMain");
+        ASSERT_TRUE(within([&] { return works(mainWindow); })) << "the main window has not the keyboard";
+        XWindowId pad = 0;   // the keyboard's window, made at its start
+        const auto hidden = [&] {
+            within([&] { return (pad = x.titled(QStringLiteral("屏幕键盘"))) != 0; });
+            return !x.viewable(pad);
+        };
+        const auto shown = [&] { return within([&] { return x.viewable(pad); }); };
+        const auto mainHasKeys = [] {
+            return onMain([] {
+                QWidget *a = QApplication::activeWindow();
+                return a && a->objectName() == QLatin1String("frmMain") && !ActiveModalForm();
+            });
+        };
+        const auto focused = [] {
+            return onMain([] {
+                QWidget *f = QApplication::focusWidget();
+                return f ? f->objectName() : QString();
+            });
+        };
+        // Tab until the named control has the keys.
+        const auto tabTo = [&](const char *name) {
+            return [&, name] {
+                for (int tab = 0; tab < 6 && focused() != QLatin1String(name); ++tab) {
+                    const QString before = focused();
+                    x.key("Tab");
+                    within([&] { return focused() != before; });
+                }
+            };
+        };
+        const KeyWalk k(x, works);
+        const QString back;   // the main window with the keys
+        EXPECT_TRUE(hidden()) << "at the till's start";
+        k.walk(
+            {
+                {"F6: the sale screen", k.tap("F6"), QStringLiteral("frmQTSale"), true, false, hidden},
+                {"Ctrl+J: the keyboard", k.tap("j", "Control_L"), QStringLiteral("frmQTSale"), true, false, shown},
+                {"a goods scanned", k.type("B\n"), QStringLiteral("frmQTSale"), true, false, [] { return within([] { return saleLines() == 1; }); }},
+                {"Esc: leave the sale?", k.tap("Escape"), QStringLiteral("确实退出前台销售吗？")},
+                {"yes", k.type("y"), back},
+            },
+            [&] { return mainWindow = shownWindow("frmMain"); }, mainHasKeys, [] {}, {});
+        // The till and its keyboard again, for the login's door.
+        ASSERT_TRUE(onMain([&] { return end() && start(); })) << keyboard.readAll().toStdString();
+        k.walk(
+            {
+                {"F3: hand over?", k.tap("F3"), QStringLiteral("是否要进行交班操作?")},
+                {"yes", k.type("y"), QStringLiteral("frmShowOverMsg")},
+                {"Esc: the next cashier's login", k.tap("Escape"), QStringLiteral("frmConnectToServer"), true, false, hidden},
+                {"Tab to 键盘", tabTo("btnKeyboard"), QStringLiteral("frmConnectToServer"), true, false, [&] { return focused() == QLatin1String("btnKeyboard"); }},
+                {"Space: the keyboard", k.tap("space"), QStringLiteral("frmConnectToServer"), true, false, shown},
+                {"Tab round to the code", tabTo("edtCode"), QStringLiteral("frmConnectToServer")},
+                {"the code and the password", k.type("01\npw\n"), back},
+            },
+            [&] { return mainWindow = shownWindow("frmMain"); }, mainHasKeys, [] {}, {});
+    });
+    EXPECT_TRUE(end());
+    qunsetenv("TAVRO_TAPPORA_SOCKET");
 }
 
 TAVRO_INSTANTIATE_ENGINES(TillOnXScreen);
