@@ -162,9 +162,17 @@ void TfrmConnectToServer::showEvent(QShowEvent *event)
 
 void TfrmConnectToServer::keyPressEvent(QKeyEvent *event)
 {
-    if (isEnter(event) && focusWidget() == edtCashierPassword) {
-        login();
-        return;
+    // 确定 is each page's default: Enter presses it from the page's last box or on the button
+    // itself, and moves on from the boxes before (a server, a login, then its password).
+    if (isEnter(event)) {
+        QWidget *focus = focusWidget();
+        QPushButton *ok = focus == edtPassword || focus == btnConnect ? btnConnect
+            : focus == edtCashierPassword || focus == btnLogin      ? btnLogin
+                                                                    : nullptr;
+        if (ok) {
+            ok->click();
+            return;
+        }
     }
     TfrmRootSui::keyPressEvent(event);
 }
