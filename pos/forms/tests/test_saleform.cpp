@@ -1541,6 +1541,60 @@ TEST_P(SaleScreenTest, CtrlLExchangesPointsForAVoucherOrAGiftAsTheTillAllows)
     EXPECT_TRUE(boxes.texts().isEmpty());
 }
 
+// Points are what the divisions give, by keys at the till: three sales of 10 at 3 a point make 10
+// and six of 4 make a hair under 8, and Ctrl+L (积分兑换) gives the voucher those points make.
+TEST_P(SaleScreenTest, SalesAtThreeAPointBuyTheVoucherTheirPointsMake)
+{
+    const struct {
+        const char *card, *goods;
+        double price;
+        int sales;
+        double voucher;
+    } cases[] = {{"J1", "P10", 10, 3, 10}, {"J2", "P4", 4, 6, 8}};
+    const QDate today = GetServerTime().date();
+    for (const auto &c : cases) {
+        addGoods(QLatin1String(c.goods), c.price);
+        server().exec(QStringLiteral("INSERT INTO QTVoucher (VoucherNo, VoucherCode, Amount, BeginDate, EndDate, IsBack) VALUES (?, ?, ?, ?, ?, '0')"),
+                      Params{QLatin1String(c.card), QLatin1String(c.card), c.voucher, QDateTime(today, QTime(0, 0)), QDateTime(today, QTime(0, 0))});
+        for (Connection *side : {&server(), &local()})
+            addCard(QLatin1String(c.card), QStringLiteral("会员价消费"), 100, 0, 0, side);
+    }
+    Options().PerJFAmount = 3;
+    Options().pCanPointVoucher = true;
+    open();
+    for (const auto &c : cases) {
+        const QString card = QLatin1String(c.card);
+        SCOPED_TRACE(c.card);
+        KeyCashier k;
+        double points = 0;
+        for (int i = 0; i < c.sales; ++i) {
+            k.on(QStringLiteral("frmSelectCards"), takeCard(card));
+            press(Qt::Key_F4);
+            typeScan(QLatin1String(c.goods));
+            k.on(QStringLiteral("frmQTXSPay"), KeyCashier::type(QStringLiteral("100"), Qt::Key_F12));
+            press(Qt::Key_F12);
+            points += c.price / 3;
+        }
+        const auto held = [&] { return server().scalar(QStringLiteral("SELECT PointTotal FROM QTCards WHERE CardsCode=?"), Params{card}).toDouble(); };
+        EXPECT_EQ(held(), points);
+        k.on(QStringLiteral("frmSelectCards"), takeCard(card));
+        press(Qt::Key_F4);
+        k.on(QStringLiteral("frmVoucherCode"), KeyCashier::type(card, Qt::Key_Return));
+        k.on(QStringLiteral("兑换成功！"), KeyCashier::enterAndBack());
+        press(Qt::Key_L, Qt::ControlModifier);
+        EXPECT_FALSE(k.pendingSteps()) << k.shown.join(u'|').toStdString();
+        QStringList expected;
+        for (int i = 0; i < c.sales; ++i)
+            expected << QStringLiteral("frmSelectCards") << QStringLiteral("frmQTXSPay");
+        expected << QStringLiteral("frmSelectCards") << QStringLiteral("frmVoucherCode") << QStringLiteral("兑换成功！");
+        EXPECT_EQ(k.shown, expected);
+        EXPECT_EQ(held(), points - c.voucher);
+        EXPECT_EQ(server().scalar(QStringLiteral("SELECT IsExChange FROM QTVoucher WHERE VoucherCode=?"), Params{card}).toInt(), 1);
+        screen->sale.NewSale();
+        ClearCurrentSale();
+    }
+}
+
 TEST_P(SaleScreenTest, PickersForGoodsColourSizeAndTheSalesAssistant)
 {
     server().exec(QStringLiteral("INSERT INTO JBColor (ColorNo, ColorCode, ColorName) VALUES ('R1', 'R1', '红'), ('K1', 'K1', '黑')"));

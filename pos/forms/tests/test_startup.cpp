@@ -12,6 +12,7 @@
 #include "tavro/pos/shift.h"
 #include "tavro/pos/startforms.h"
 #include "tavro/pos/tillconfig.h"
+#include "tavro/test/privatepg.h"
 #include "tavro/test/waits.h"
 #include "tavro/test/screenshot.h"
 #include "tavro/widgets/messages.h"
@@ -20,6 +21,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMap>
+#include <QScopeGuard>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -458,6 +460,44 @@ TEST_P(StartupTest, QuickLoginDownloadsOnTheWorkerAndClearAllDataEndsTheProgram)
     EXPECT_EQ(localCount(QStringLiteral("JBGoods")), 0);
     EXPECT_EQ(IniReadString(iniFile, QStringLiteral("SysSet"), QStringLiteral("ShopNo")), QString());
     EXPECT_EQ(ended, 1);
+}
+
+// The till's server settings with a login that may not put a new build's server functions in
+// (another login owns them): 测试连接 and 确定 say whom to connect as, and nothing is saved. On a
+// server of the test's own: the shared test server's functions are every other test's.
+TEST_P(StartupTest, ALoginThatMayNotUpdateTheServersFunctionsIsToldWhomToConnectAs)
+{
+    if (engine() != Engine::PostgreSQL)
+        GTEST_SKIP() << "the server's functions";
+    PrivatePgServer server;
+    ASSERT_TRUE(server.started()) << server.failure().toStdString();
+    {
+        Connection owner;
+        owner.open(server.params(PgLogin::Superuser, QStringLiteral("shopdb")));
+        // as an earlier build left them
+        owner.exec(QStringLiteral("CREATE OR REPLACE FUNCTION public.tavro_functions_version() RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT 1 $$"));
+    }
+    const ConnectParams other = server.params(PgLogin::Owner, QStringLiteral("shopdb"));
+    setServerDefaults(paramsFor(engine()).dataFolder, QStringLiteral("shopdb"));
+    const auto back = qScopeGuard([&] { pointTillAt(engine(), Till().strIniFile); });
+    const ConnectSettings before = readConnectSettings(Till().strIniFile);
+    RecordingScope boxes;
+    TfrmConnectToServer page;
+    page.PageControl1->setCurrentIndex(0);
+    page.show();
+    page.edtServer->setText(other.server);
+    page.edtUser->setText(other.user);
+    page.edtPassword->setText(other.password);
+    const QString told = QStringLiteral("连接失败！本程序要更新服务器数据库“shopdb”中的程序函数，登录名“tavro_owner”无权更新它们。"
+                                        "请先用拥有该数据库的登录名“tavro”连接一次，之后即可用“tavro_owner”连接。");
+    for (QPushButton *button : {page.btnTest, page.btnConnect}) {
+        boxes.clear();
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Space);
+        EXPECT_EQ(boxes.texts(), QStringList{told}) << button->text().toStdString();
+    }
+    EXPECT_FALSE(page.blnIsConnected);
+    EXPECT_EQ(readConnectSettings(Till().strIniFile).serverName, before.serverName);
 }
 
 // 确定 is the window's default on both pages: typed as a person types, Enter goes from box to box
