@@ -739,10 +739,13 @@ TEST_P(UpgradeTest, AFailingVersionUndoesEveryVersionAndTheSystemData)
          false,
          QStringLiteral("升级失败！失败原因：升级包的版本（第%1版）高于本程序（第%2版），请使用与本程序一同发布的升级包！").arg(latest + 1).arg(latest)},
     };
+    // Each call of the progress window with the number of boxes shown by then.
+    QList<std::pair<QString, qsizetype>> windows;
+    setUpgradeProgress([&](const QString &text) { windows.append({text, messages.shown.size()}); });
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
         messages.clear();
-        progress.clear();
+        windows.clear();
         Connection &account = accountAt(versionBefore(2));
         account.exec(QStringLiteral("INSERT INTO XTSqlData (DataNo, DataType, Name) VALUES ('SQLOld', '基本资料', '旧模块')"));
         const QStringList tablesBefore = account.tableNames();
@@ -758,7 +761,9 @@ TEST_P(UpgradeTest, AFailingVersionUndoesEveryVersionAndTheSystemData)
         if (c.scriptBox)
             EXPECT_THAT(texts.at(1).toStdString(), StartsWith("执行SQL脚本文件错误！原因："));
         EXPECT_EQ(texts.last(), c.message);
-        EXPECT_TRUE(progress.isEmpty() || progress.last().isEmpty());
+        // The progress window, where one was shown, closed before the boxes after the question.
+        if (!windows.isEmpty())
+            EXPECT_EQ(windows.last(), std::make_pair(QString(), qsizetype(1)));
 
         EXPECT_EQ(account.tableNames(), tablesBefore);
         EXPECT_EQ(column(account, QStringLiteral("SELECT UpgradeID FROM XTUpgrade ORDER BY UpgradeID")), upgradesBefore);

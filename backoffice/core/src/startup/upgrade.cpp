@@ -82,7 +82,7 @@ double accountVersion(Connection &conn)
 // Runs one script of a version the way script files run (own error box, one transaction inside
 // the upgrade's), after the engine has mapped the schema type tokens. The file stays in Temp
 // for whoever has to look into a failed upgrade.
-void runScript(Connection &conn, const QString &script, const QString &fileName, const QString &failure)
+void runScript(Connection &conn, const QString &script, const QString &fileName, const QString &failure, ProgressWindow &progress)
 {
     const QString path = tempDir() + QLatin1Char('/') + fileName;
     QFile file(path);
@@ -93,6 +93,7 @@ void runScript(Connection &conn, const QString &script, const QString &fileName,
         ExecSqlScriptFile(conn, path);
     } catch (const UserError &e) {
         // The script's own reason first, then the upgrade's.
+        progress.close();
         ShowError(e);
         throw DbError(failure);
     }
@@ -165,8 +166,8 @@ int minorUpgrade(Connection &conn, db::UpgradePackage &package, const QList<db::
         // Read before the versions run: they may mend a shipped module text the set holds.
         const db::ShippedModules asShipped = db::modulesAsShipped(conn);
         for (const db::UpgradeScript &s : scripts) {
-            runScript(conn, s.tableSql, QStringLiteral("Table.txt"), QStringLiteral("升级表结构时发生错误！"));
-            runScript(conn, s.proceViewSql, QStringLiteral("ProcedureView.txt"), QStringLiteral("升级存储过程和视图时发生错误！"));
+            runScript(conn, s.tableSql, QStringLiteral("Table.txt"), QStringLiteral("升级表结构时发生错误！"), progress);
+            runScript(conn, s.proceViewSql, QStringLiteral("ProcedureView.txt"), QStringLiteral("升级存储过程和视图时发生错误！"), progress);
             db::runDataStep(conn, s.version);
         }
         progress.show(QStringLiteral("正在升级数据库的系统数据......"));

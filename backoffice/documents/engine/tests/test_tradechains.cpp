@@ -78,6 +78,11 @@ protected:
         Document d(session(), c.returns());
         d.newDocument();
         FillReturnFromOrder(d, order);
+        return linesOf(d);
+    }
+    // A document's lines and their cells: "G1 6 [C1/Z2 6] G2 5".
+    static QString linesOf(const Document &d)
+    {
         QStringList out;
         for (int r = 0; r < d.lines().rowCount(); ++r) {
             out << d.lines().value(r, QStringLiteral("GoodsNo")).toString() + QLatin1Char(' ') + d.lines().value(r, QStringLiteral("Quantity")).toString();
@@ -296,6 +301,43 @@ TEST_P(TradeChainTest, ASecondReturnProposesWhatIsLeftPerCell)
             EXPECT_EQ(proposedReturn(*c, order), QLatin1String(k.proposed));
         }
     }
+}
+
+// Every door that proposes what is left of a source's lines proposes it on the quantity grid: of
+// the order's G1 4 + 6 and G2 5, after 3.9, 5.8 and 4.9 went, the next take-over and the next
+// return propose 0.1, 0.2 and 0.1 (not 0.10000000000000009, 0.20000000000000018 and
+// 0.09999999999999964), the line the sum of its cells. (The material take and the processing
+// order cut from a plan are the production's doors: ProductionTest.)
+TEST_P(TradeChainTest, EveryProposalOfWhatIsLeftIsOnTheGrid)
+{
+    const QList<double> went{3.9, 5.8, 4.9};
+    const QString left = QStringLiteral("G1 0.3 [C1/Z1 0.1, C1/Z2 0.2] G2 0.1");
+    struct Door {
+        const char *name;
+        std::function<QString(const Chain &c, const QString &order)> proposal;
+    };
+    const Door doors[] = {
+        {"the next take-over of the order",
+         [&](const Chain &c, const QString &order) {
+             approve(c.stock(), takeOver(c, order, 1, [&](Document &d) { setQuantities(d, went); }));
+             QString proposed;
+             takeOver(c, order, 1, [&](Document &d) { proposed = linesOf(d); });
+             return proposed;
+         }},
+        {"the next return of the order",
+         [&](const Chain &c, const QString &order) {
+             approve(c.stock(), takeOver(c, order, 1));
+             approvedReturn(c, order, 1, went);
+             return proposedReturn(c, order);
+         }},
+    };
+    for (const Chain *c : chains()) {
+        for (const Door &door : doors) {
+            SCOPED_TRACE(std::string(c->name) + ": " + door.name);
+            EXPECT_EQ(door.proposal(*c, approvedOrder(*c)), left);
+        }
+    }
+    EXPECT_BOOKS_BALANCE(*conn);
 }
 
 // A cell of 0.8 carried back by returns of 0.1 and 0.7 is returned whole, though the two add up
