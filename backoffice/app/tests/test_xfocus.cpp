@@ -415,7 +415,9 @@ TEST_P(ProgramOnXScreen, AnOrderBroughtForwardByTheMouseTakesItsKeys)
                 return question && question->isVisible() && QApplication::activeWindow() == question;
             });
         })) << "no question on the open order: " << inFront();
-        ASSERT_TRUE(clickOn(x, [&] { return static_cast<QWidget *>(question->button(QMessageBox::No)); }));
+        // 否, clicked again should a loaded machine deliver the click before the box is laid out.
+        ASSERT_TRUE(clickUntil(x, [&] { return question ? static_cast<QWidget *>(question->button(QMessageBox::No)) : nullptr; },
+                               [&] { return !question || !question->isVisible(); }));
         ASSERT_TRUE(within([&] { return onMain([&] { return !question; }); })) << "否 did not answer the question";
         const QStringList asked = onMain([&] {
             const QStringList texts = boxes->texts;
@@ -585,7 +587,14 @@ TEST_P(ProgramOnXScreen, ASqlTextIsSavedByOneClick)
         })) << "no question after 保 存: " << inFront();
         EXPECT_EQ(onMain([&] { return question->text(); }), QStringLiteral("是否自动生成明细？"));
         ASSERT_TRUE(clickOn(x, [&] { return static_cast<QWidget *>(question->button(QMessageBox::No)); }));
-        EXPECT_TRUE(within([&] { return onMain([&] { return stored().endsWith(typed); }); }))
+        // The text kept, or a further box up: either ends the wait.
+        ASSERT_TRUE(within([&] {
+            return onMain([&] {
+                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                return stored().endsWith(typed) || (box && box != question.data());
+            });
+        }));
+        EXPECT_TRUE(onMain([&] { return stored().endsWith(typed); }))
             << "one click did not keep the text: " << onMain([&] { return boxes->texts.join(u'|'); }).toStdString();
         EXPECT_TRUE(onMain([&] { return !QApplication::activeModalWidget() || QApplication::activeModalWidget() == editor.data(); }))
             << "a further box: " << inFront();
@@ -596,6 +605,11 @@ TEST_P(ProgramOnXScreen, ASqlTextIsSavedByOneClick)
     asAPerson([&](XDisplay &x) {
         work(x);
         // Whatever failed, the editor's own event loop ends.
+        onMain([&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+                box->done(QMessageBox::No);
+            return 0;
+        });
         onMain([&] {
             if (auto *dialog = qobject_cast<QDialog *>(editor.data()); dialog && dialog->isVisible())
                 dialog->done(0);
