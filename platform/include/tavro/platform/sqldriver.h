@@ -147,6 +147,15 @@ public:
     // answers false after the last row. An empty function: read through the query (the default).
     // An engine may read its statement directly, which saves a copy of every value of a large read.
     using RowReader = std::function<bool(PackedRowWriter &row)>;
+    // Which result columns of an executed SELECT have a declared type; empty where every column
+    // has one (the server types each). The embedded engine types only a column read straight
+    // from a table: its Qt driver gives any other (a sum, a CASE) the type of the first row's value.
+    virtual QList<bool> declaredColumns(QSqlQuery &query, int columns) const
+    {
+        (void)query;
+        (void)columns;
+        return {};
+    }
     virtual RowReader rowReader(QSqlQuery &query, int columns) const
     {
         (void)query;
