@@ -235,7 +235,7 @@ TEST_P(SaleSaveTest, AConnectedSaleIsNeverCommittedIntoASetARestoreHoldsOrReplac
             SaveSaleOrder(sale.dtsMain, sale.dtsDetail, true);
             ADD_FAILURE() << "saved into the set";
         } catch (const DbError &e) {
-            EXPECT_THAT(e.text().toStdString(), ::testing::HasSubstr(c.held ? "正在被其他程序恢复数据（" : "已被其他程序恢复数据"));
+            EXPECT_THAT(e.text().toStdString(), ::testing::HasSubstr(c.held ? "（计算机 office-2，进程 1）恢复数据，与它的连接已断开" : "已被其他程序恢复数据"));
         }
         EXPECT_EQ(state(server(), true), before);
         EXPECT_DOUBLE_EQ(local().scalar(QStringLiteral("SELECT COALESCE(CashAmount,0) FROM QTOnOverOrder")).toDouble(), shiftCash);

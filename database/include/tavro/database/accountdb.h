@@ -268,7 +268,7 @@ struct SetRestoreState {
     QString holder;           // that program, its computer and process, for messages
 };
 SetRestoreState setRestoreState(Connection &conn, const QString &dbName);
-// "帐套“<setName>”正在被其他程序恢复数据（<holder>），请稍后再试！"
+// "帐套“<setName>”正在被<holder>恢复数据，请稍后再试！" (the holder names its computer and process)
 QString restoringMessage(const QString &setName, const QString &holder);
 // Holds dbName for a restore by this process (again, when it holds it already). Throws
 // DbError(Kind::Conflict), naming the holder, while another live program restores it.
