@@ -45,7 +45,8 @@ case "$root/" in
 esac
 export CCACHE_BASEDIR CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 cmake -S "$root" -B "$build" "${configure[@]}" >/dev/null
-cmake --build "$build" -j "$(nproc)"
+# Build jobs: CMAKE_BUILD_PARALLEL_LEVEL where the caller sets it (a shared machine), else a core each.
+cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 [ "$build_only" = 0 ] || exit 0
 
 pgdir=$(mktemp -d /tmp/tavro-pg-XXXXXX)

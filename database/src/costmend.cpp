@@ -3,6 +3,7 @@
 #include "internal.h"
 #include "tavro/database/quantity.h"
 #include "tavro/database/stock.h"
+#include "tavro/database/stockmovements.h"
 
 namespace tavro::db::detail {
 
@@ -26,7 +27,8 @@ const char *const kSalesLines[] = {"QTSaleOrderDetail", "CKXSCheckDetail"};
 // -10808639105689184: beyond the figure range, so the goods could be neither bought, sold nor
 // repriced. Such a cost lies far beyond the reach of every price the goods was bought at: the
 // stock a cost is divided by is at least one quantity step, so a sound moving average stays within
-// the largest price times the quantity moved over that step. A cost beyond that reach (or beyond
+// the largest price times the quantity moved over that step, every stock-in counted (an average
+// spreads over stock that came in by any kind, 其他收发货单 too). A cost beyond that reach (or beyond
 // the figure range) is taken for destroyed and becomes the quantity-weighted price of what the
 // goods was bought at (approved receipts, opening stock and production stock-ins; 0 without any):
 // the goods' cost with its stock rows' cost and value, the costs the approvals kept on their lines
@@ -35,25 +37,19 @@ const char *const kSalesLines[] = {"QTSaleOrderDetail", "CKXSCheckDetail"};
 void mendDestroyedCosts(Connection &conn)
 {
     conn.exec(QStringLiteral("DROP TABLE IF EXISTS tmpCostMend"));
-    const QString lines = QStringLiteral(
-        "SELECT GoodsNo, Price AS P, Quantity AS Q FROM CKJHCheckDetail UNION ALL SELECT GoodsNo, CKPrice, Quantity FROM CKInitStoreDetail "
-        "UNION ALL SELECT GoodsNo, CKPrice, Quantity FROM SCInStoreOrderDetail UNION ALL SELECT GoodsNo, CKPrice, Quantity FROM CKCombine "
-        "UNION ALL SELECT GoodsNo, CkNPrice, 0 FROM CKAdjustPcDetail");
     const QString bought =
         QStringLiteral("SELECT d.GoodsNo, d.Price AS P, d.Quantity AS Q FROM CKJHCheckDetail d JOIN CKJHCheck h ON h.OrderNo=d.OrderNo "
                        "WHERE h.CheckFlag=1 AND h.InOutTypeNo=1 UNION ALL SELECT d.GoodsNo, d.CKPrice, d.Quantity FROM CKInitStoreDetail d "
                        "JOIN CKInitStore h ON h.OrderNo=d.OrderNo WHERE h.CheckFlag=1 UNION ALL SELECT d.GoodsNo, d.CKPrice, d.Quantity "
                        "FROM SCInStoreOrderDetail d JOIN SCInStoreOrder h ON h.OrderNo=d.OrderNo WHERE h.CheckFlag=1");
-    const QString reach =
-        QStringLiteral("(CASE WHEN p.P>1 THEN p.P ELSE 1 END)*(CASE WHEN p.Q>1 THEN p.Q ELSE 1 END)*%1").arg(kQuantityScale, 0, 'f', 0);
+    const QString reach = costReachSql(QStringLiteral("p"));
     const QString range = QString::number(kCostFigureRange, 'f', 0);
     conn.exec(QStringLiteral("CREATE TEMP TABLE tmpCostMend AS SELECT g.GoodsNo AS GoodsNo, COALESCE(g.CostPrice,0) AS Was, "
                              "CASE WHEN p.GoodsNo IS NULL OR %1>%2 THEN %2 ELSE %1 END AS Reach, COALESCE(b.Cost,0) AS Cost FROM JBGoods g "
-                             "LEFT JOIN (SELECT GoodsNo, MAX(ABS(COALESCE(P,0))) AS P, SUM(ABS(COALESCE(Q,0))) AS Q FROM (%3) l "
-                             "WHERE GoodsNo IS NOT NULL GROUP BY GoodsNo) p ON p.GoodsNo=g.GoodsNo "
+                             "LEFT JOIN (%3) p ON p.GoodsNo=g.GoodsNo "
                              "LEFT JOIN (SELECT GoodsNo, SUM(Q*COALESCE(P,0))/SUM(Q) AS Cost FROM (%4) l WHERE %5 GROUP BY GoodsNo) b "
                              "ON b.GoodsNo=g.GoodsNo")
-                  .arg(reach, range, lines, bought, belowZeroQuantitySql(QStringLiteral("-Q"))));
+                  .arg(reach, range, costReachPricesSql(), bought, belowZeroQuantitySql(QStringLiteral("-Q"))));
     const auto destroyed = [](const QString &value) { return QStringLiteral("%1 IS NOT NULL AND NOT (ABS(%1)<=m.Reach)").arg(value); };
     const QString mended = QStringLiteral("(SELECT m.Cost FROM tmpCostMend m WHERE m.GoodsNo=%1.GoodsNo)");
     const QString where = QStringLiteral(" WHERE EXISTS (SELECT 1 FROM tmpCostMend m WHERE m.GoodsNo=%1.GoodsNo AND %2)");

@@ -69,12 +69,6 @@ QString lineTotals(const QString &lines, const QString &cs)
         .arg(lines, cs);
 }
 
-QString sharedOrderLines(const QString &lines, const QString &orderCol, const QString &serialCol)
-{
-    return QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE OrderNo=:no AND COALESCE(%2,'')<>'' GROUP BY %2, %3 HAVING COUNT(*)>1)")
-        .arg(lines, orderCol, serialCol);
-}
-
 QString csCells(const QString &lines, const QString &cs)
 {
     return QStringLiteral("SELECT d.GoodsNo, c.ColorNo, c.SizeNo, SUM(c.Quantity) AS Q, MIN(d.SerialNo) AS SN FROM %1 c "
@@ -372,7 +366,7 @@ DocumentShape readShape(Connection &conn, const StockPosting &p, const QString &
               .arg(p.lines, sg, p.cs.isEmpty() ? QString() : QStringLiteral(" OR EXISTS (SELECT 1 FROM %1 WHERE OrderNo=:no AND %2*Quantity<0)").arg(p.cs, sg))
         : QStringLiteral("0");
     const QString shared = fulfils ? QStringLiteral("CASE WHEN %1 THEN 1 ELSE 0 END")
-                                         .arg(sharedOrderLines(p.lines, QStringLiteral("RelatedOrderNo"), QStringLiteral("OrderSerialNo")))
+                                         .arg(sharedOrderLinesSql(p.lines))
                                    : QStringLiteral("0");
     const QString sourced = fulfils ? QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM %1 WHERE OrderNo=:no AND COALESCE(RelatedOrderNo,'')<>'') "
                                                      "THEN 1 ELSE 0 END")
@@ -703,7 +697,7 @@ void fulfil(Connection &conn, int jxFlag, const QString &lines, const QString &c
     bool shared = false;
     if (keyKind == 1)
         shared = knownShared ? *knownShared
-                             : conn.scalar(QStringLiteral("SELECT CASE WHEN %1 THEN 1 ELSE 0 END").arg(sharedOrderLines(lines, orderCol, serialCol)), no)
+                             : conn.scalar(QStringLiteral("SELECT CASE WHEN %1 THEN 1 ELSE 0 END").arg(sharedOrderLinesSql(lines, orderCol, serialCol)), no)
                                        .toInt()
                                    == 1;
     if (!cs.isEmpty() && conn.tableExists(t.cs)) {
@@ -766,6 +760,12 @@ bool writeLeavesBelow(Connection &conn, const QString &write, const QString &tab
     if (written)
         *written = counts.rows;
     return counts.below > 0;
+}
+
+QString sharedOrderLinesSql(const QString &lines, const QString &orderCol, const QString &serialCol)
+{
+    return QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE OrderNo=:no AND COALESCE(%2,'')<>'' GROUP BY %2, %3 HAVING COUNT(*)>1)")
+        .arg(lines, orderCol, serialCol);
 }
 
 QString goodsCost(const QString &goodsExpr)

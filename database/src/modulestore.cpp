@@ -421,8 +421,12 @@ QList<KeptModuleText> upgradeModuleStore(Connection &package, Connection &conn, 
     QHash<QString, QString> names;  // lower-case key -> the module's caption
     for (int r = 0; r < own.rowCount(); ++r) {
         const QString lower = own.value(r, 0).toString().toLower();
-        if (!keyCase.contains(lower))
+        if (!keyCase.contains(lower)) {
+            // Removed below with every module the package lacks: one not as shipped is named.
+            if (!before.asShipped.contains(lower))
+                told.append({own.value(r, 0).toString(), own.value(r, 1).toString(), {}, {}, {}, {}, true});
             continue;
+        }
         names.insert(lower, own.value(r, 1).toString());
         if (before.asShipped.contains(lower) || held.value(lower) == shipped.value(lower)) {
             replaced.insert(lower);
@@ -466,9 +470,10 @@ QList<KeptModuleText> upgradeModuleStore(Connection &package, Connection &conn, 
     for (auto it = shipped.cbegin(); it != shipped.cend(); ++it)
         marks.insert(keyCase.value(it.key()), it.value());
     markShipped(conn, marks);
-    // Kept modules first, then kept captions, each in key order.
+    // Kept modules first, then kept captions, then removed modules, each in key order.
     std::sort(told.begin(), told.end(), [](const KeptModuleText &a, const KeptModuleText &b) {
-        return std::make_tuple(!a.field.isEmpty(), a.dataNo.toLower(), a.field.toLower()) < std::make_tuple(!b.field.isEmpty(), b.dataNo.toLower(), b.field.toLower());
+        return std::make_tuple(a.removed, !a.field.isEmpty(), a.dataNo.toLower(), a.field.toLower())
+            < std::make_tuple(b.removed, !b.field.isEmpty(), b.dataNo.toLower(), b.field.toLower());
     });
     return told;
 }

@@ -47,6 +47,14 @@ TEST_P(CostMendTest, AnUpgradeRecomputesEachDestroyedCostOnce)
     rows("INSERT INTO QTSaleOrderDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKPrice, CKAmount) VALUES (?,?,?,?,?,?)",
          {{"S1", 1, "GA", 2, kDestroyed, 2 * kDestroyed}});
 
+    // GE came in by an other receipt (其他收发货单) beside a purchase: a sound average spread its
+    // cost over that stock too, so a cost beyond the purchase's own reach is no destroyed one. GF's
+    // like cost beside an other issue is.
+    rows("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, CostPrice) VALUES (?,?,?,?)", {{"GE", "E", "戊", 500000}, {"GF", "F", "己", 500000}});
+    rows("INSERT INTO CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, Price) VALUES (?,?,?,?,?)", {{"R1", 5, "GE", 1, 10}, {"R1", 6, "GF", 1, 10}});
+    rows("INSERT INTO CKOtherInOut (OrderNo, StoreNo, InOutFlag, CheckFlag) VALUES (?,'K1',?,1)", {{"O1", 0}, {"O2", 1}});
+    rows("INSERT INTO CKOtherInOutDetail (OrderNo, SerialNo, GoodsNo, Quantity) VALUES (?,1,?,1000)", {{"O1", "GE"}, {"O2", "GF"}});
+
     db::migrate(*conn);
     EXPECT_EQ(db::schemaVersion(*conn), db::latestSchemaVersion());
     const struct {
@@ -69,6 +77,8 @@ TEST_P(CostMendTest, AnUpgradeRecomputesEachDestroyedCostOnce)
         {"SELECT CKPrice FROM CKXSCheckDetail WHERE GoodsNo='GB'", -8},
         {"SELECT CostPrice FROM JBGoods WHERE GoodsNo='GC'", 0},
         {"SELECT CostPrice FROM JBGoods WHERE GoodsNo='GD'", 15},
+        {"SELECT CostPrice FROM JBGoods WHERE GoodsNo='GE'", 500000},
+        {"SELECT CostPrice FROM JBGoods WHERE GoodsNo='GF'", 10},
         {"SELECT Amount FROM CKCurrStore WHERE GoodsNo='GD'", 15},
     };
     for (const auto &e : expected)

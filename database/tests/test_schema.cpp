@@ -1,6 +1,7 @@
 #include "accounttest.h"
 
 #include "tavro/database/money.h"
+#include "tavro/database/points.h"
 
 #include "tavro/platform/dataset.h"
 #include "tavro/platform/secretcolumns.h"
@@ -373,9 +374,43 @@ TEST_P(SchemaTest, TheMoneyGridInSqlAgreesWithItsCppForm)
     }
 }
 
+// Points compare at their hair in SQL as in C++, on either engine: a total the divisions leave a
+// hair short of a figure reaches it, one a ten-thousandth short does not, and a large total's
+// hair grows with it.
+TEST_P(SchemaTest, PointsCompareAtTheirHairInSqlAsInCpp)
+{
+    double sixFours = 0;
+    for (int i = 0; i < 6; ++i)
+        sixFours += 4.0 / 3;
+    const struct {
+        double points, figure;
+        bool reaches, atMost;
+    } cases[] = {
+        {sixFours, 8, true, true},   {7.9999, 8, false, true},          {8, 8, true, true},
+        {8.0001, 8, true, false},    {1e12 - 1e-4, 1e12, true, true},   {1e12 - 1000, 1e12, false, true},
+        {5e-11, 0, true, true},       {-3.5e-15, 0, true, true},         {0.001, 0, true, false},
+        {-0.001, 0, false, true},
+    };
+    const QString p = QStringLiteral("CAST(? AS DOUBLE PRECISION)");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.points << " against " << c.figure);
+        EXPECT_EQ(db::PointsReach(c.points, c.figure), c.reaches);
+        EXPECT_EQ(db::PointsAtMost(c.points, c.figure), c.atMost);
+        EXPECT_EQ(db::PointsAreNone(c.points), c.figure == 0 && c.atMost);
+        const Dataset sql = conn->query(QStringLiteral("SELECT CASE WHEN %1 THEN 1 ELSE 0 END AS R, CASE WHEN %2 THEN 1 ELSE 0 END AS M "
+                                                       "FROM (SELECT %3 AS P, %3 AS F) x")
+                                            .arg(db::pointsReachSql(QStringLiteral("x.P"), QStringLiteral("x.F")),
+                                                 db::pointsAtMostSql(QStringLiteral("x.P"), QStringLiteral("x.F")), p),
+                                        Params{c.points, c.figure});
+        EXPECT_EQ(sql.toInt(QStringLiteral("R")), c.reaches ? 1 : 0);
+        EXPECT_EQ(sql.toInt(QStringLiteral("M")), c.atMost ? 1 : 0);
+    }
+}
+
 // An upgraded set that holds sums of money a binary hair off the grid has them put on it once:
 // a document paid whole in parts is closed, a card's rest and a partner's balance are the
-// figures typed; figures already on the grid are left as they are.
+// figures typed; figures already on the grid are left as they are, and so are a card's points,
+// which are no money: three sales of 10 at 3 a point and six of 4 keep what the divisions gave.
 TEST_P(SchemaTest, AnUpgradePutsStoredMoneyOnItsGrid)
 {
     const int latest = db::latestSchemaVersion();
@@ -385,7 +420,16 @@ TEST_P(SchemaTest, AnUpgradePutsStoredMoneyOnItsGrid)
                Params{33.4 + 67.3});
     conn->exec(QStringLiteral("INSERT INTO JBSupplier (SupplierNo, SupplierName, NeedPay, AdvanceAmount) VALUES ('S1', 'S', ?, 0.7)"),
                Params{0.1 + 0.2});
-    conn->exec(QStringLiteral("INSERT INTO QTCards (CardNo, CardsCode, Amount, PointTotal) VALUES ('V1', 'V1', ?, ?)"), Params{50 - 37.7, 50 - 4.98});
+    const auto quotients = [](double amount, double perPoint, int sales) {
+        double points = 0;
+        for (int i = 0; i < sales; ++i)
+            points += amount / perPoint;
+        return points;
+    };
+    const double tenThrice = quotients(10, 3, 3), fourSixTimes = quotients(4, 3, 6);
+    ASSERT_LT(fourSixTimes, 8.0);   // the hair the division leaves
+    conn->exec(QStringLiteral("INSERT INTO QTCards (CardNo, CardsCode, Amount, PointTotal) VALUES ('V1', 'V1', ?, ?), ('V2', 'V2', 0, ?), ('V3', 'V3', 0, ?)"),
+               Params{50 - 37.7, 50 - 4.98, tenThrice, fourSixTimes});
     ASSERT_NE(conn->scalar(QStringLiteral("SELECT PayAmount FROM CKJHCheck WHERE OrderNo='J1'")).toDouble(), 100.7);
     db::migrate(*conn);
     EXPECT_EQ(db::schemaVersion(*conn), latest);
@@ -393,9 +437,10 @@ TEST_P(SchemaTest, AnUpgradePutsStoredMoneyOnItsGrid)
         const char *sql;
         double expected;
     } figures[] = {
+        {"SELECT PointTotal FROM QTCards WHERE CardsCode='V2'", tenThrice}, {"SELECT PointTotal FROM QTCards WHERE CardsCode='V3'", fourSixTimes},
         {"SELECT PayAmount FROM CKJHCheck WHERE OrderNo='J1'", 100.7}, {"SELECT PayAmount FROM CKJHCheck WHERE OrderNo='J2'", 2.25},
         {"SELECT NeedPay FROM JBSupplier WHERE SupplierNo='S1'", 0.3},  {"SELECT AdvanceAmount FROM JBSupplier WHERE SupplierNo='S1'", 0.7},
-        {"SELECT Amount FROM QTCards WHERE CardsCode='V1'", 12.3},      {"SELECT PointTotal FROM QTCards WHERE CardsCode='V1'", 45.02},
+        {"SELECT Amount FROM QTCards WHERE CardsCode='V1'", 12.3},      {"SELECT PointTotal FROM QTCards WHERE CardsCode='V1'", 50 - 4.98},
     };
     for (const auto &f : figures)
         EXPECT_EQ(conn->scalar(QString::fromLatin1(f.sql)).toDouble(), f.expected) << f.sql;

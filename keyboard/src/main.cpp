@@ -1,5 +1,7 @@
 // Tappora, the touch keyboard of the till. One keyboard per user: a second start shows the
 // running one and ends; "Tappora --quit" ends the running one (scripts/run.sh, when its till ends).
+// "Tappora --hidden" starts it (or leaves a running one) out of sight until the cashier asks for it
+// (scripts/run.sh starts it so beside the till).
 #include "keyboardform.h"
 
 #include <QApplication>
@@ -13,6 +15,7 @@ int main(int argc, char **argv)
     const QString env = qEnvironmentVariable("TAVRO_TAPPORA_SOCKET");
     const QString name = env.isEmpty() ? QStringLiteral("Tappora-%1").arg(::getuid()) : env;
     const bool quit = app.arguments().contains(QStringLiteral("--quit"));
+    const bool hidden = app.arguments().contains(QStringLiteral("--hidden"));
     const auto tellRunning = [&name](const QByteArray &command) {
         QLocalSocket running;
         running.connectToServer(name);
@@ -27,9 +30,11 @@ int main(int argc, char **argv)
     }
     tavro::keyboard::TForm1 form;
     if (!form.listen(name)) {
-        tellRunning("show\n");
+        if (!hidden)
+            tellRunning("show\n");
         return 0;
     }
-    form.show();
+    if (!hidden)
+        form.show();
     return app.exec();
 }

@@ -9,8 +9,10 @@ CREATE OR REPLACE FUNCTION public.isnumeric(v text) RETURNS integer LANGUAGE sql
 CREATE OR REPLACE FUNCTION public.isnumeric(v double precision) RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT CASE WHEN v IS NULL THEN 0 ELSE 1 END $$;
 CREATE OR REPLACE FUNCTION public.round(v double precision, n integer) RETURNS double precision LANGUAGE sql IMMUTABLE AS $$ SELECT round(v::numeric, n)::double precision $$;
 -- GridRound: the arithmetic of the program's RoundToScale, step for step in doubles (no numeric),
--- so C++ and both engines give the same double; adding 0 turns -0 into 0.
-CREATE OR REPLACE FUNCTION public.gridround(v double precision, n integer) RETURNS double precision LANGUAGE sql IMMUTABLE AS $$ SELECT CASE WHEN NOT abs(v * 10::float8 ^ n) < 1125899906842624::float8 THEN v ELSE (trunc(CASE WHEN abs(v * 10::float8 ^ n) < 17592186044416::float8 THEN (v * 10::float8 ^ n) * 1.0000000000000009::float8 ELSE v * 10::float8 ^ n END + CASE WHEN v * 10::float8 ^ n < 0::float8 THEN -0.5::float8 ELSE 0.5::float8 END) + 0::float8) / 10::float8 ^ n END $$;
+-- so C++ and both engines give the same double; adding 0 turns -0 into 0. A figure of 2^50 or
+-- more (or not finite) is out of range before it is scaled: the server refuses a product that
+-- overflows, where C++ gets an infinity and leaves the figure as it is.
+CREATE OR REPLACE FUNCTION public.gridround(v double precision, n integer) RETURNS double precision LANGUAGE sql IMMUTABLE AS $$ SELECT CASE WHEN NOT abs(v) < 1125899906842624::float8 THEN v WHEN NOT abs(v * 10::float8 ^ n) < 1125899906842624::float8 THEN v ELSE (trunc(CASE WHEN abs(v * 10::float8 ^ n) < 17592186044416::float8 THEN (v * 10::float8 ^ n) * 1.0000000000000009::float8 ELSE v * 10::float8 ^ n END + CASE WHEN v * 10::float8 ^ n < 0::float8 THEN -0.5::float8 ELSE 0.5::float8 END) + 0::float8) / 10::float8 ^ n END $$;
 DO $$ BEGIN
   -- Pinyin order for Chinese texts: ICU's Chinese collation; a server built without ICU falls
   -- back to the system's zh_CN locale, else to plain order, so the SQL runs everywhere.

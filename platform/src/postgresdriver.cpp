@@ -57,7 +57,7 @@ namespace {
 
 // The server's functions the portable dialect relies on and the guard's bounded ones
 // (sql/pgfunctions.sql). Bump the version when that file changes.
-const int kFunctionsVersion = 10;
+const int kFunctionsVersion = 11;
 
 
 // The columns of one table (schema, name) as information_schema.columns lists them: relations
@@ -119,11 +119,35 @@ public:
         conn.run(QStringLiteral("SELECT pg_advisory_lock(74370001)"), Params{});
         try {
             conn.execBatch(pgfunctions::serverSql().arg(kFunctionsVersion).arg(PgReader::kValueLimitChars));
+        } catch (const DbError &) {
+            conn.run(QStringLiteral("SELECT pg_advisory_unlock(74370001)"), Params{});
+            refuseWithoutOwnership(conn);
+            throw;
         } catch (...) {
             conn.run(QStringLiteral("SELECT pg_advisory_unlock(74370001)"), Params{});
             throw;
         }
         conn.run(QStringLiteral("SELECT pg_advisory_unlock(74370001)"), Params{});
+    }
+
+    // The functions of a database are replaced by the login that owns them (or the database, the
+    // first time): a new build's functions cannot be put in by another login, which is told whom
+    // to connect as once. Statements run outside a transaction here, so nothing was half put in:
+    // the first statement a login may not run is its first.
+    static void refuseWithoutOwnership(Connection &conn)
+    {
+        const Dataset r = conn.query(QStringLiteral(
+            "SELECT current_user, current_database(), COALESCE((SELECT pg_get_userbyid(proowner) FROM pg_proc "
+            "WHERE oid=to_regprocedure('public.tavro_functions_version()')), (SELECT pg_get_userbyid(datdba) FROM pg_database "
+            "WHERE datname=current_database())), CASE WHEN has_database_privilege(current_database(), 'CREATE') "
+            "AND has_schema_privilege('public', 'CREATE') AND NOT EXISTS (SELECT 1 FROM pg_proc p WHERE p.pronamespace IN "
+            "(SELECT oid FROM pg_namespace WHERE nspname IN ('public', 'tavro_guard', 'msdb')) AND NOT pg_has_role(p.proowner, 'USAGE')) THEN 1 ELSE 0 END"));
+        if (r.isEmpty() || r.value(0, 3).toInt() == 1)
+            return;
+        throw DbError(QStringLiteral("本程序要更新服务器数据库“%1”中的程序函数，登录名“%2”无权更新它们。"
+                                     "请先用拥有该数据库的登录名“%3”连接一次，之后即可用“%2”连接。")
+                          .arg(r.value(0, 1).toString(), r.value(0, 0).toString(), r.value(0, 2).toString()),
+                      DbError::Kind::Refused);
     }
 
     QString mapTypes(const QString &ddl) const override

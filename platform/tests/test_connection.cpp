@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <thread>
 
@@ -150,6 +151,13 @@ TEST_P(ConnectionTest, GridRoundIsTheProgramsOwnRounding)
         {-98765432109.8765, 4, -98765432109.8765},
         {2251799813.68544, 4, 2251799813.6854},
         {112589990684.2624, 4, 112589990684.2624},
+        // Beyond the range, up to where scaling would overflow and past it: left as it is (the
+        // connection binds no figure that is not finite).
+        {1125899906842624.0, 4, 1125899906842624.0},
+        {1e300, 4, 1e300},
+        {-1e305, 4, -1e305},
+        {std::numeric_limits<double>::max(), 2, std::numeric_limits<double>::max()},
+        {-std::numeric_limits<double>::max(), 4, -std::numeric_limits<double>::max()},
     };
     const auto bits = [](double d) {
         quint64 b;

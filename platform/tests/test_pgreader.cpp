@@ -686,6 +686,48 @@ TEST(ReaderLoginOnPostgreSQL, AServerSpeakingChineseIsUnderstood)
     EXPECT_NE(secret(), first);
 }
 
+// A new build raises the version of the server's functions; a login that does not own them may
+// not put the new ones in, and is told to connect once with the login that owns the database
+// (the functions' owner), after which it connects. On a server of the test's own: the shared test
+// server's functions are every other test's.
+TEST(FunctionsOnPostgreSQL, ALoginThatMayNotReplaceTheFunctionsIsToldWhomToConnectAs)
+{
+    if (!QFileInfo::exists(QStringLiteral("/usr/lib/postgresql")))
+        GTEST_SKIP() << "no PostgreSQL server here";
+    PrivatePgServer server;
+    ASSERT_TRUE(server.started()) << server.failure().toStdString();
+    const QString shopDb = QStringLiteral("shopdb");
+    const auto openAs = [&](PgLogin login) {
+        auto c = std::make_unique<Connection>();
+        c->open(server.params(login, shopDb));
+        return c;
+    };
+    // The owner made the database and its functions; another login of the shop uses them.
+    std::unique_ptr<Connection> owner = openAs(PgLogin::Superuser);
+    const QString current = owner->scalar(QStringLiteral("SELECT public.tavro_functions_version()")).toString();
+    openAs(PgLogin::Owner);
+
+    // The functions as an earlier build left them.
+    const auto olderFunctions = [&] {
+        owner->exec(QStringLiteral("CREATE OR REPLACE FUNCTION public.tavro_functions_version() RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT 1 $$"));
+    };
+    olderFunctions();
+    Connection other;
+    const DbError refused = thrownBy([&] { other.open(server.params(PgLogin::Owner, shopDb)); });
+    EXPECT_EQ(refused.kind(), DbError::Kind::Refused) << refused.text().toStdString();
+    const QString login = server.params(PgLogin::Owner, shopDb).user, ownerLogin = server.params(PgLogin::Superuser, shopDb).user;
+    EXPECT_EQ(refused.text(), QStringLiteral("本程序要更新服务器数据库“shopdb”中的程序函数，登录名“%1”无权更新它们。"
+                                             "请先用拥有该数据库的登录名“%2”连接一次，之后即可用“%1”连接。")
+                                  .arg(login, ownerLogin));
+    EXPECT_FALSE(other.isOpen());
+    EXPECT_EQ(owner->scalar(QStringLiteral("SELECT public.tavro_functions_version()")).toInt(), 1) << "nothing was put in";
+
+    // Once the owner has connected, the other login connects.
+    openAs(PgLogin::Superuser);
+    EXPECT_EQ(owner->scalar(QStringLiteral("SELECT public.tavro_functions_version()")).toString(), current);
+    EXPECT_TRUE(openAs(PgLogin::Owner)->isOpen());
+}
+
 // For a login that is no superuser, in a server database of its own where it made the guard's
 // functions itself, the bounds hold as they do for the superuser: a call over its bound, a
 // function that writes outside the transaction, a row stored small and sent large; and the

@@ -166,6 +166,35 @@ XWindowId XDisplay::root() const
     return DefaultRootWindow(dpyOf(m_dpy));
 }
 
+XWindowId XDisplay::titled(const QString &title) const
+{
+    Display *d = dpyOf(m_dpy);
+    const QByteArray wanted = title.toUtf8();
+    std::vector<Window> todo{DefaultRootWindow(d)};
+    while (!todo.empty()) {
+        const Window w = todo.back();
+        todo.pop_back();
+        Atom actual = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char *data = nullptr;
+        if (XGetWindowProperty(d, w, atom(d, "_NET_WM_NAME"), 0, 256, False, atom(d, "UTF8_STRING"), &actual, &format, &items, &after, &data) == Success
+            && data) {
+            const bool match = format == 8 && QByteArray(reinterpret_cast<const char *>(data), int(items)) == wanted;
+            XFree(data);
+            if (match)
+                return w;
+        }
+        Window rootOut = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(d, w, &rootOut, &parent, &children, &count) && children) {
+            todo.insert(todo.end(), children, children + count);
+            XFree(children);
+        }
+    }
+    return 0;
+}
+
 void XDisplay::watch(XWindowId w) const
 {
     XSelectInput(dpyOf(m_dpy), w, StructureNotifyMask | SubstructureNotifyMask | ExposureMask);

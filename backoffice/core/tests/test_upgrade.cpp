@@ -227,7 +227,14 @@ TEST(UpgradePackageFormat, AChangedByteOrACutFileIsRefused)
 // schema with a module and a print template of its own. The shared connection works on an account
 // set made at an older version.
 class UpgradeTest : public coretest::SessionTest {
+public:
+    static constexpr int kVersionShards = 4;
+
 protected:
+    // The upgrade from each earlier version of one shard keeps the operator's texts, captions and
+    // templates (below).
+    void keepsFromEveryEarlierVersion(int shard);
+
     // How a major upgrade gets its new set; none by default.
     CreateAccountFn creator;
     int upgrade() { return UpdateOldAccount(creator); }
@@ -353,10 +360,14 @@ TEST_P(UpgradeTest, MinorUpgradeRunsTheNewerVersionsInOrderThenTakesThePackagesS
     writePackage(probedScripts());
 
     EXPECT_EQ(upgrade(), UpgradeCompleted);
-    ASSERT_EQ(messages.texts(), QStringList{kQuestion});
-    EXPECT_EQ(messages.last().caption, QStringLiteral("提示"));
-    EXPECT_EQ(messages.last().icon, QMessageBox::Question);
-    EXPECT_EQ(messages.last().buttons, QMessageBox::Yes | QMessageBox::No);
+    ASSERT_EQ(messages.shown.size(), 2);
+    EXPECT_EQ(messages.shown.first().text, kQuestion);
+    EXPECT_EQ(messages.shown.first().caption, QStringLiteral("提示"));
+    EXPECT_EQ(messages.shown.first().icon, QMessageBox::Question);
+    EXPECT_EQ(messages.shown.first().buttons, QMessageBox::Yes | QMessageBox::No);
+    // The module the package lacks, which no build shipped as it is, goes and is named.
+    EXPECT_EQ(messages.texts().last(), QStringLiteral("升级删除了以下新版本没有的模块，它们是您新增或修改过的，需要时请在SQL语句编辑器中重新新增：\n"
+                                                      "模块：旧模块（SQLOld）"));
     EXPECT_EQ(progress, (QStringList{QStringLiteral("正在升级数据库的表结构、存储过程和视图......."), QStringLiteral("正在升级数据库的系统数据......"), QString()}));
 
     EXPECT_EQ(db::schemaVersion(account), latest);
@@ -528,7 +539,11 @@ const QString kKeptCaption = QStringLiteral("列标题：品牌资料（SQLBrand
 // list of earlier texts knows them), keeps what the operator changed, takes the new text where it
 // still held the shipped one, and says what it kept beside a shipped change, on screen and in the
 // user log.
-TEST_P(UpgradeTest, AnUpgradeFromEveryEarlierVersionKeepsTheOperatorsTextsCaptionsAndTemplates)
+//
+// One upgrade from each earlier version is the longest work of the upgrade's tests: the versions
+// are dealt out to shards (the shard's own of every kVersionShards-th), each shard a suite and so
+// a ctest entry of its own, which keeps every entry far from ctest's limit under the sanitizers.
+void UpgradeTest::keepsFromEveryEarlierVersion(int shard)
 {
     shipNextVersion(*conn, QStringLiteral("\n-- 新版本"));
     writePackage(db::shippedUpgradeScripts());
@@ -537,9 +552,11 @@ TEST_P(UpgradeTest, AnUpgradeFromEveryEarlierVersionKeepsTheOperatorsTextsCaptio
     };
     const QString captions = QStringLiteral("SELECT SqFieldName || ' ' || SqCFieldName || ' ' || CClientName FROM XTSqlField WHERE DataNo=? ORDER BY SerialNo");
     const QList<db::UpgradeScript> versions = db::shippedUpgradeScripts();
-    for (int i = 0; i + 1 < versions.size(); ++i) {
+    int upgraded = 0;
+    for (int i = shard; i + 1 < versions.size(); i += kVersionShards) {
         const int version = versions.at(i).version;
         SCOPED_TRACE(version);
+        ++upgraded;
         messages.clear();
         Connection &account = accountAt(version);
         db::loadModuleStore(account);
@@ -564,7 +581,22 @@ TEST_P(UpgradeTest, AnUpgradeFromEveryEarlierVersionKeepsTheOperatorsTextsCaptio
         EXPECT_EQ(column(account, QStringLiteral("SELECT ShippedHash FROM XTSqlData WHERE DataNo IN ('SQLBrand', 'SQLClient') ORDER BY DataNo")),
                   (QStringList{db::storedModuleFingerprint(*conn, QStringLiteral("SQLBrand")), db::storedModuleFingerprint(*conn, QStringLiteral("SQLClient"))}));
     }
+    EXPECT_GT(upgraded, 0) << "a shard without a version";
 }
+
+#define TAVRO_UPGRADE_FROM_EARLIER_VERSIONS(n)                                                      \
+    class UpgradeFromEarlierVersions##n : public UpgradeTest {};                                    \
+    TEST_P(UpgradeFromEarlierVersions##n, KeepTheOperatorsTextsCaptionsAndTemplates)                \
+    {                                                                                               \
+        keepsFromEveryEarlierVersion(n);                                                            \
+    }                                                                                               \
+    TAVRO_INSTANTIATE_ENGINES(UpgradeFromEarlierVersions##n)
+
+TAVRO_UPGRADE_FROM_EARLIER_VERSIONS(0);
+TAVRO_UPGRADE_FROM_EARLIER_VERSIONS(1);
+TAVRO_UPGRADE_FROM_EARLIER_VERSIONS(2);
+TAVRO_UPGRADE_FROM_EARLIER_VERSIONS(3);
+static_assert(UpgradeTest::kVersionShards == 4, "one suite per shard above");
 
 // The next upgrade goes by the fingerprint the last one kept: a text the last package shipped is
 // replaced though no earlier build shipped it, and a text kept before is kept without a word while
@@ -591,6 +623,36 @@ TEST_P(UpgradeTest, TheNextUpgradeGoesByTheFingerprintOfTheShippedText)
     EXPECT_EQ(messages.texts(), QStringList{kQuestion});
     EXPECT_EQ(account.scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo='SQLClient'")).toString(), kept);
     EXPECT_TRUE(account.scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo='SQLBrand'")).toString().endsWith(QStringLiteral("-- 新版本\n-- 再新")));
+}
+
+// A module the administrator added in SQL语句编辑器 (新增), which no package ships, goes with the
+// upgrade; the box names it after the kept texts, and the user log too. The box comes after the
+// progress window has closed: it would stand in front of the box.
+TEST_P(UpgradeTest, AnUpgradeNamesTheAdministratorsOwnModulesItRemovesOnceItsProgressWindowIsClosed)
+{
+    Connection &account = accountAt(shippedVersionBefore(1));
+    db::loadModuleStore(account);
+    changeAsAnOperator(account);
+    account.exec(QStringLiteral("INSERT INTO XTSqlData (DataNo, DataType, Name, DataSql) VALUES ('SQLMine', '基本资料', '我的模块', 'select 1')"));
+    account.exec(QStringLiteral("INSERT INTO XTSqlField (DataNo, SerialNo, SqFieldName, SqCFieldName, CClientName) VALUES ('SQLMine', 1, 'X', 'X', 'X')"));
+    shipNextVersion(*conn, QStringLiteral("\n-- 新版本"));
+    writePackage(db::shippedUpgradeScripts());
+    // Each call of the progress window with the number of boxes shown by then.
+    QList<std::pair<QString, qsizetype>> windows;
+    setUpgradeProgress([&](const QString &text) { windows.append({text, messages.shown.size()}); });
+
+    ASSERT_EQ(upgrade(), UpgradeCompleted) << messages.texts().join(QLatin1Char('|')).toStdString();
+    const QString removed = QStringLiteral("模块：我的模块（SQLMine）");
+    EXPECT_EQ(messages.texts(),
+              (QStringList{kQuestion, QStringList{kKeptHint, kKeptText, kKeptColumns, kKeptCaption}.join(QLatin1Char('\n')) + QStringLiteral("\n\n")
+                                          + QStringLiteral("升级删除了以下新版本没有的模块，它们是您新增或修改过的，需要时请在SQL语句编辑器中重新新增：\n")
+                                          + removed}));
+    ASSERT_FALSE(windows.isEmpty());
+    EXPECT_EQ(windows.last(), std::make_pair(QString(), qsizetype(1))) << "closed after the question, before the box";
+    EXPECT_EQ(column(account, QStringLiteral("SELECT ActionContent FROM XTUserLog WHERE ModuleNo='frmMain' ORDER BY LogID")).last(),
+              QStringLiteral("升级删除") + removed);
+    EXPECT_EQ(account.scalar(QStringLiteral("SELECT COUNT(*) FROM XTSqlData WHERE DataNo='SQLMine'")).toInt(), 0);
+    EXPECT_EQ(account.scalar(QStringLiteral("SELECT COUNT(*) FROM XTSqlField WHERE DataNo='SQLMine'")).toInt(), 0);
 }
 
 // An upgrade by a login that may not give back set_config (which an earlier release took from
@@ -677,10 +739,13 @@ TEST_P(UpgradeTest, AFailingVersionUndoesEveryVersionAndTheSystemData)
          false,
          QStringLiteral("升级失败！失败原因：升级包的版本（第%1版）高于本程序（第%2版），请使用与本程序一同发布的升级包！").arg(latest + 1).arg(latest)},
     };
+    // Each call of the progress window with the number of boxes shown by then.
+    QList<std::pair<QString, qsizetype>> windows;
+    setUpgradeProgress([&](const QString &text) { windows.append({text, messages.shown.size()}); });
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
         messages.clear();
-        progress.clear();
+        windows.clear();
         Connection &account = accountAt(versionBefore(2));
         account.exec(QStringLiteral("INSERT INTO XTSqlData (DataNo, DataType, Name) VALUES ('SQLOld', '基本资料', '旧模块')"));
         const QStringList tablesBefore = account.tableNames();
@@ -696,7 +761,9 @@ TEST_P(UpgradeTest, AFailingVersionUndoesEveryVersionAndTheSystemData)
         if (c.scriptBox)
             EXPECT_THAT(texts.at(1).toStdString(), StartsWith("执行SQL脚本文件错误！原因："));
         EXPECT_EQ(texts.last(), c.message);
-        EXPECT_TRUE(progress.isEmpty() || progress.last().isEmpty());
+        // The progress window, where one was shown, closed before the boxes after the question.
+        if (!windows.isEmpty())
+            EXPECT_EQ(windows.last(), std::make_pair(QString(), qsizetype(1)));
 
         EXPECT_EQ(account.tableNames(), tablesBefore);
         EXPECT_EQ(column(account, QStringLiteral("SELECT UpgradeID FROM XTUpgrade ORDER BY UpgradeID")), upgradesBefore);

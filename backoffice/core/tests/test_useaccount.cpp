@@ -19,10 +19,12 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <optional>
+#include "tavro/test/privatepg.h"
 #include "tavro/test/xvfbchild.h"
 #include "tavro/test/waits.h"
 
@@ -181,6 +183,41 @@ TEST_P(UseAccountTest, ServerPageTestsAndSavesTheServerSettings)
     EXPECT_TRUE(shared().isOpen());
     EXPECT_TRUE(shared().currentDatabase().isEmpty()) << "on the registry";
     EXPECT_TRUE(select(*w, set));
+}
+
+// A login that may not put a new build's server functions in (another login owns them) is told
+// whom to connect as, by the test and by the next step, and nothing is saved. On a server of the
+// test's own: the shared test server's functions are every other test's.
+TEST_P(UseAccountTest, ALoginThatMayNotUpdateTheServersFunctionsIsToldWhomToConnectAs)
+{
+    if (engine() != tavro::test::Engine::PostgreSQL)
+        GTEST_SKIP() << "the server's functions";
+    tavro::test::PrivatePgServer server;
+    ASSERT_TRUE(server.started()) << server.failure().toStdString();
+    {
+        Connection owner;
+        owner.open(server.params(tavro::test::PgLogin::Superuser, QStringLiteral("shopdb")));
+        // as an earlier build left them
+        owner.exec(QStringLiteral("CREATE OR REPLACE FUNCTION public.tavro_functions_version() RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT 1 $$"));
+    }
+    const QString serverDatabase = DMFM().ServerDatabase;
+    DMFM().ServerDatabase = QStringLiteral("shopdb");
+    const auto back = qScopeGuard([&] { DMFM().ServerDatabase = serverDatabase; });
+    IniFile(configIniPath()).WriteString(ini::ServerSection, ini::ServerNameKey, QStringLiteral("unchanged"));
+    const ConnectParams other = server.params(tavro::test::PgLogin::Owner, QStringLiteral("shopdb"));
+    auto w = wizard(0);
+    w->suiSerName->setText(other.server);
+    w->suiSaName->setText(other.user);
+    w->suiSAPasssword->setText(other.password);
+    const QString told = QStringLiteral("连接失败！本程序要更新服务器数据库“shopdb”中的程序函数，登录名“tavro_owner”无权更新它们。"
+                                        "请先用拥有该数据库的登录名“tavro”连接一次，之后即可用“tavro_owner”连接。");
+    w->suibtCheckSave->click();
+    EXPECT_EQ(messages.last().text, told);
+    w->suiButton5->click();
+    EXPECT_EQ(messages.last().text, told);
+    EXPECT_EQ(w->pageControl->currentIndex(), 0);
+    EXPECT_EQ(ReadServerSettings().server, QStringLiteral("unchanged"));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 // A hosted server name whose central-parameter file cannot be read: the test and the next step

@@ -211,7 +211,7 @@ ConnectNotice setConnectNotice(ConnectNotice notice)
 }
 
 bool ConnectServer(Connection &conn, const QString &server, const QString &user, const QString &database,
-                   const QString &password, QString *error)
+                   const QString &password, QString *error, QString *refusal)
 {
     ConnectParams p;
     p.server = server.isEmpty() ? QStringLiteral(".") : server;
@@ -233,7 +233,15 @@ bool ConnectServer(Connection &conn, const QString &server, const QString &user,
             if (const ConnectNotice &n = connectNotice())
                 n(false, QString());
         });
-        opened = conn.tryOpen(p, error);
+        try {
+            conn.open(p);
+            opened = true;
+        } catch (const DbError &e) {
+            if (error)
+                *error = e.text();
+            if (refusal && e.kind() == DbError::Kind::Refused)
+                *refusal = e.text();
+        }
     }
     if (!opened)
         return false;
@@ -242,10 +250,10 @@ bool ConnectServer(Connection &conn, const QString &server, const QString &user,
     return true;
 }
 
-bool TestServerConnection(const QString &server, const QString &user, const QString &password)
+bool TestServerConnection(const QString &server, const QString &user, const QString &password, QString *refusal)
 {
     Connection probe;
-    return ConnectServer(probe, server, user, QString(), password);
+    return ConnectServer(probe, server, user, QString(), password, nullptr, refusal);
 }
 
 bool FindPosAccountDb(QString &name)
@@ -284,8 +292,12 @@ QString setCaption(const QString &database)
 
 bool ConnectPosAccount(const QString &server, const QString &user, const QString &password)
 {
-    if (!ConnectServer(DMFM().conServer, server, user, QStringLiteral("msdb"), password))
+    QString loginRefusal;
+    if (!ConnectServer(DMFM().conServer, server, user, QStringLiteral("msdb"), password, nullptr, &loginRefusal)) {
+        if (!loginRefusal.isEmpty())
+            tellError(loginRefusal, QStringLiteral("错误"));
         return false;
+    }
     QString name;
     bool found = false;
     try {

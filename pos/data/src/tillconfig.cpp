@@ -102,8 +102,9 @@ void InitShopInfo()
     const QString storeNo = read(kSys, QStringLiteral("StoreNo"));
     o.AmountPoint = readInt(kOptions, QStringLiteral("AmountPoint"), 3);
     o.PerJFAmount = readNumber(kOptions, QStringLiteral("PerJFAmount"), 1);
-    o.SPNotDiscount = isZero(kOptions, QStringLiteral("SPNotDiscount"));
-    o.VIPNotDiscount = isZero(kOptions, QStringLiteral("VIPNotDiscount"));
+    // On as their boxes are ticked: only "0" (the box left empty) lets such lines earn points.
+    o.SPNotDiscount = !isZero(kOptions, QStringLiteral("SPNotDiscount"));
+    o.VIPNotDiscount = !isZero(kOptions, QStringLiteral("VIPNotDiscount"));
     o.DiscountAdd = isOne(kOptions, QStringLiteral("DiscountAdd"));
     o.blnPrintTwo = isOne(kOptions, QStringLiteral("PrintTwo"));
     o.BackDays = readInt(kOptions, QStringLiteral("BackDays"), 7);

@@ -34,8 +34,8 @@ TEST_P(TillConfigTest, AFileWithoutOptionsGivesTheDefaults)
     EXPECT_EQ(o.AmountPoint, 3);
     EXPECT_EQ(o.BackDays, 7);
     EXPECT_EQ(o.PerJFAmount, 1.0);
-    EXPECT_FALSE(o.SPNotDiscount);
-    EXPECT_FALSE(o.VIPNotDiscount);
+    EXPECT_TRUE(o.SPNotDiscount);    // special-price and member-price lines earn no points
+    EXPECT_TRUE(o.VIPNotDiscount);
     EXPECT_FALSE(o.DiscountAdd);
     EXPECT_EQ(o.intWXBarShow, 0);
     EXPECT_EQ(Shift().intOverFlag, 1);
@@ -53,16 +53,16 @@ TEST_P(TillConfigTest, OnlyTheExactTextsSwitchFlags)
 {
     struct Case {
         const char *value;
-        bool spEarns;   // SPNotDiscount in memory: true only for "0"
+        bool spNoPoints;   // SPNotDiscount in memory: on unless "0", as its box ticked
         bool printTwo;  // an ordinary flag: true only for "1"
     };
     openLocal();
-    const Case cases[] = {{"0", true, false}, {"1", false, true}, {"", false, false}, {"Y", false, false}, {" 1", false, false}};
+    const Case cases[] = {{"0", false, false}, {"1", true, true}, {"", true, false}, {"Y", true, false}, {" 1", true, false}};
     for (const Case &c : cases) {
         set("Options", "SPNotDiscount", QLatin1String(c.value));
         set("Options", "PrintTwo", QLatin1String(c.value));
         InitShopInfo();
-        EXPECT_EQ(Options().SPNotDiscount, c.spEarns) << '"' << c.value << '"';
+        EXPECT_EQ(Options().SPNotDiscount, c.spNoPoints) << '"' << c.value << '"';
         EXPECT_EQ(Options().blnPrintTwo, c.printTwo) << '"' << c.value << '"';
     }
     set("Options", "wxbarshow", QStringLiteral("x"));
@@ -113,7 +113,7 @@ TEST_P(TillConfigTest, ConnectedStartCopiesTheBackOfficeSettings)
     EXPECT_TRUE(Options().HasGuid);
     EXPECT_EQ(Options().BackDays, 15);
     EXPECT_TRUE(Options().pCanPointVoucher);
-    EXPECT_TRUE(Options().SPNotDiscount);   // kept from the file until the next start
+    EXPECT_FALSE(Options().SPNotDiscount);   // kept from the file until the next start
     EXPECT_EQ(get("Options", "Header"), QStringLiteral("本店标题"));  // typed at the till: kept
     EXPECT_EQ(get("Options", "Footer"), QStringLiteral("谢谢惠顾"));
     EXPECT_EQ(get("Options", "PrintContent"), QStringLiteral("代码+数量+单价+金额"));

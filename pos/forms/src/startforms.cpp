@@ -32,6 +32,12 @@ QLabel *label(QWidget *parent, const QString &text)
     return new QLabel(text, parent);
 }
 
+// A refusal that says what to do is shown as it is; any other failure asks to check the settings.
+QString connectFailedText(const QString &refusal)
+{
+    return QStringLiteral("连接失败！") + (refusal.isEmpty() ? QStringLiteral("请确认输入是否正确") : refusal);
+}
+
 } // namespace
 
 // ---- work mode choice
@@ -157,26 +163,36 @@ void TfrmConnectToServer::showEvent(QShowEvent *event)
 
 void TfrmConnectToServer::keyPressEvent(QKeyEvent *event)
 {
-    if (isEnter(event) && focusWidget() == edtCashierPassword) {
-        login();
-        return;
+    // 确定 is each page's default: Enter presses it from the page's last box or on the button
+    // itself, and moves on from the boxes before (a server, a login, then its password).
+    if (isEnter(event)) {
+        QWidget *focus = focusWidget();
+        QPushButton *ok = focus == edtPassword || focus == btnConnect ? btnConnect
+            : focus == edtCashierPassword || focus == btnLogin      ? btnLogin
+                                                                    : nullptr;
+        if (ok) {
+            ok->click();
+            return;
+        }
     }
     TfrmRootSui::keyPressEvent(event);
 }
 
 void TfrmConnectToServer::testConnection()
 {
-    if (TestServerConnection(edtServer->text().trimmed(), edtUser->text().trimmed(), edtPassword->text().trimmed()))
+    QString refusal;
+    if (TestServerConnection(edtServer->text().trimmed(), edtUser->text().trimmed(), edtPassword->text().trimmed(), &refusal))
         ShowHintBox(QStringLiteral("连接成功，你可以进行下一步操作"));
     else
-        ShowErrorBox(QStringLiteral("连接失败！请确认输入是否正确"));
+        ShowErrorBox(connectFailedText(refusal));
 }
 
 void TfrmConnectToServer::confirmConnection()
 {
     blnIsConnected = false;
-    if (!TestServerConnection(edtServer->text(), edtUser->text(), edtPassword->text())) {
-        ShowErrorBox(QStringLiteral("连接失败！请确认输入是否正确"));
+    QString refusal;
+    if (!TestServerConnection(edtServer->text(), edtUser->text(), edtPassword->text(), &refusal)) {
+        ShowErrorBox(connectFailedText(refusal));
         edtServer->setFocus();
         return;
     }

@@ -43,6 +43,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QLocalSocket>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QThread>
@@ -1732,6 +1733,60 @@ TEST_P(SaleScreenTest, CtrlLExchangesPointsForAVoucherOrAGiftAsTheTillAllows)
     press(Qt::Key_L, Qt::ControlModifier);
     EXPECT_TRUE(desk.shown.isEmpty()) << desk.shown.join(u' ').toStdString();
     EXPECT_TRUE(boxes.texts().isEmpty());
+}
+
+// Points are what the divisions give, by keys at the till: three sales of 10 at 3 a point make 10
+// and six of 4 make a hair under 8, and Ctrl+L (积分兑换) gives the voucher those points make.
+TEST_P(SaleScreenTest, SalesAtThreeAPointBuyTheVoucherTheirPointsMake)
+{
+    const struct {
+        const char *card, *goods;
+        double price;
+        int sales;
+        double voucher;
+    } cases[] = {{"J1", "P10", 10, 3, 10}, {"J2", "P4", 4, 6, 8}};
+    const QDate today = GetServerTime().date();
+    for (const auto &c : cases) {
+        addGoods(QLatin1String(c.goods), c.price);
+        server().exec(QStringLiteral("INSERT INTO QTVoucher (VoucherNo, VoucherCode, Amount, BeginDate, EndDate, IsBack) VALUES (?, ?, ?, ?, ?, '0')"),
+                      Params{QLatin1String(c.card), QLatin1String(c.card), c.voucher, QDateTime(today, QTime(0, 0)), QDateTime(today, QTime(0, 0))});
+        for (Connection *side : {&server(), &local()})
+            addCard(QLatin1String(c.card), QStringLiteral("会员价消费"), 100, 0, 0, side);
+    }
+    Options().PerJFAmount = 3;
+    Options().pCanPointVoucher = true;
+    open();
+    for (const auto &c : cases) {
+        const QString card = QLatin1String(c.card);
+        SCOPED_TRACE(c.card);
+        KeyCashier k;
+        double points = 0;
+        for (int i = 0; i < c.sales; ++i) {
+            k.on(QStringLiteral("frmSelectCards"), takeCard(card));
+            press(Qt::Key_F4);
+            typeScan(QLatin1String(c.goods));
+            k.on(QStringLiteral("frmQTXSPay"), KeyCashier::type(QStringLiteral("100"), Qt::Key_F12));
+            press(Qt::Key_F12);
+            points += c.price / 3;
+        }
+        const auto held = [&] { return server().scalar(QStringLiteral("SELECT PointTotal FROM QTCards WHERE CardsCode=?"), Params{card}).toDouble(); };
+        EXPECT_EQ(held(), points);
+        k.on(QStringLiteral("frmSelectCards"), takeCard(card));
+        press(Qt::Key_F4);
+        k.on(QStringLiteral("frmVoucherCode"), KeyCashier::type(card, Qt::Key_Return));
+        k.on(QStringLiteral("兑换成功！"), KeyCashier::enterAndBack());
+        press(Qt::Key_L, Qt::ControlModifier);
+        EXPECT_FALSE(k.pendingSteps()) << k.shown.join(u'|').toStdString();
+        QStringList expected;
+        for (int i = 0; i < c.sales; ++i)
+            expected << QStringLiteral("frmSelectCards") << QStringLiteral("frmQTXSPay");
+        expected << QStringLiteral("frmSelectCards") << QStringLiteral("frmVoucherCode") << QStringLiteral("兑换成功！");
+        EXPECT_EQ(k.shown, expected);
+        EXPECT_EQ(held(), points - c.voucher);
+        EXPECT_EQ(server().scalar(QStringLiteral("SELECT IsExChange FROM QTVoucher WHERE VoucherCode=?"), Params{card}).toInt(), 1);
+        screen->sale.NewSale();
+        ClearCurrentSale();
+    }
 }
 
 TEST_P(SaleScreenTest, PickersForGoodsColourSizeAndTheSalesAssistant)
@@ -3430,6 +3485,98 @@ TEST_P(TillOnXScreen, TheShiftHandoverAndTheNextShiftAreWorkedByKeys)
         x.type(QStringLiteral("B\n"));
         EXPECT_TRUE(within([] { return saleLines() == 1; })) << saleLines();
     });
+}
+
+// The touch keyboard beside the till, started as scripts/run.sh starts it (Tappora --hidden), stays
+// out of sight until the cashier asks for it: Ctrl+J at the sale, the login's 键盘 after a
+// handover. Shown, it leaves the keys with the till's window, and what the cashier types lands
+// there.
+TEST_P(TillOnXScreen, TheKeyboardBesideTheTillShowsWhenTheCashierAsksForIt)
+{
+    const QString socket = QStringLiteral("tavro-test-tappora-") + dbName;
+    qputenv("TAVRO_TAPPORA_SOCKET", socket.toUtf8());
+    const QString tappora = QCoreApplication::applicationDirPath() + QStringLiteral("/Tappora");
+    QTemporaryDir settings;   // where the keyboard keeps its layout, none of the user's
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), settings.path());
+    QProcess keyboard;
+    keyboard.setProcessEnvironment(env);
+    const auto listening = [&] {
+        QLocalSocket s;
+        s.connectToServer(socket);
+        return s.waitForConnected(-1);
+    };
+    const auto start = [&] {
+        keyboard.start(tappora, {QStringLiteral("--hidden")});
+        return keyboard.waitForStarted(-1) && within([&] { return listening() || keyboard.state() == QProcess::NotRunning; }) && listening();
+    };
+    // Ended as run.sh ends it with the till.
+    const auto end = [&] {
+        QProcess quit;
+        quit.setProcessEnvironment(env);
+        quit.start(tappora, {QStringLiteral("--quit")});
+        return quit.waitForFinished(-1) && keyboard.waitForFinished(-1);
+    };
+    ASSERT_TRUE(start()) << keyboard.readAll().toStdString();
+    asCashier([&](XDisplay &x, const Works &works) {
+        XWindowId mainWindow = shownWindow("frmMain");
+        ASSERT_TRUE(within([&] { return works(mainWindow); })) << "the main window has not the keyboard";
+        XWindowId pad = 0;   // the keyboard's window, made at its start
+        const auto hidden = [&] {
+            within([&] { return (pad = x.titled(QStringLiteral("屏幕键盘"))) != 0; });
+            return !x.viewable(pad);
+        };
+        const auto shown = [&] { return within([&] { return x.viewable(pad); }); };
+        const auto mainHasKeys = [] {
+            return onMain([] {
+                QWidget *a = QApplication::activeWindow();
+                return a && a->objectName() == QLatin1String("frmMain") && !ActiveModalForm();
+            });
+        };
+        const auto focused = [] {
+            return onMain([] {
+                QWidget *f = QApplication::focusWidget();
+                return f ? f->objectName() : QString();
+            });
+        };
+        // Tab until the named control has the keys.
+        const auto tabTo = [&](const char *name) {
+            return [&, name] {
+                for (int tab = 0; tab < 6 && focused() != QLatin1String(name); ++tab) {
+                    const QString before = focused();
+                    x.key("Tab");
+                    within([&] { return focused() != before; });
+                }
+            };
+        };
+        const KeyWalk k(x, works);
+        const QString back;   // the main window with the keys
+        EXPECT_TRUE(hidden()) << "at the till's start";
+        k.walk(
+            {
+                {"F6: the sale screen", k.tap("F6"), QStringLiteral("frmQTSale"), true, false, hidden},
+                {"Ctrl+J: the keyboard", k.tap("j", "Control_L"), QStringLiteral("frmQTSale"), true, false, shown},
+                {"a goods scanned", k.type("B\n"), QStringLiteral("frmQTSale"), true, false, [] { return within([] { return saleLines() == 1; }); }},
+                {"Esc: leave the sale?", k.tap("Escape"), QStringLiteral("确实退出前台销售吗？")},
+                {"yes", k.type("y"), back},
+            },
+            [&] { return mainWindow = shownWindow("frmMain"); }, mainHasKeys, [] {}, {});
+        // The till and its keyboard again, for the login's door.
+        ASSERT_TRUE(onMain([&] { return end() && start(); })) << keyboard.readAll().toStdString();
+        k.walk(
+            {
+                {"F3: hand over?", k.tap("F3"), QStringLiteral("是否要进行交班操作?")},
+                {"yes", k.type("y"), QStringLiteral("frmShowOverMsg")},
+                {"Esc: the next cashier's login", k.tap("Escape"), QStringLiteral("frmConnectToServer"), true, false, hidden},
+                {"Tab to 键盘", tabTo("btnKeyboard"), QStringLiteral("frmConnectToServer"), true, false, [&] { return focused() == QLatin1String("btnKeyboard"); }},
+                {"Space: the keyboard", k.tap("space"), QStringLiteral("frmConnectToServer"), true, false, shown},
+                {"Tab round to the code", tabTo("edtCode"), QStringLiteral("frmConnectToServer")},
+                {"the code and the password", k.type("01\npw\n"), back},
+            },
+            [&] { return mainWindow = shownWindow("frmMain"); }, mainHasKeys, [] {}, {});
+    });
+    EXPECT_TRUE(end());
+    qunsetenv("TAVRO_TAPPORA_SOCKET");
 }
 
 TAVRO_INSTANTIATE_ENGINES(TillOnXScreen);

@@ -12,6 +12,7 @@
 #include "tavro/pos/shift.h"
 #include "tavro/pos/startforms.h"
 #include "tavro/pos/tillconfig.h"
+#include "tavro/test/privatepg.h"
 #include "tavro/test/waits.h"
 #include "tavro/test/screenshot.h"
 #include "tavro/widgets/messages.h"
@@ -20,6 +21,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMap>
+#include <QScopeGuard>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -458,6 +460,112 @@ TEST_P(StartupTest, QuickLoginDownloadsOnTheWorkerAndClearAllDataEndsTheProgram)
     EXPECT_EQ(localCount(QStringLiteral("JBGoods")), 0);
     EXPECT_EQ(IniReadString(iniFile, QStringLiteral("SysSet"), QStringLiteral("ShopNo")), QString());
     EXPECT_EQ(ended, 1);
+}
+
+// The till's server settings with a login that may not put a new build's server functions in
+// (another login owns them): 测试连接 and 确定 say whom to connect as, and nothing is saved. On a
+// server of the test's own: the shared test server's functions are every other test's.
+TEST_P(StartupTest, ALoginThatMayNotUpdateTheServersFunctionsIsToldWhomToConnectAs)
+{
+    if (engine() != Engine::PostgreSQL)
+        GTEST_SKIP() << "the server's functions";
+    PrivatePgServer server;
+    ASSERT_TRUE(server.started()) << server.failure().toStdString();
+    {
+        Connection owner;
+        owner.open(server.params(PgLogin::Superuser, QStringLiteral("shopdb")));
+        // as an earlier build left them
+        owner.exec(QStringLiteral("CREATE OR REPLACE FUNCTION public.tavro_functions_version() RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT 1 $$"));
+    }
+    const ConnectParams other = server.params(PgLogin::Owner, QStringLiteral("shopdb"));
+    setServerDefaults(paramsFor(engine()).dataFolder, QStringLiteral("shopdb"));
+    const auto back = qScopeGuard([&] { pointTillAt(engine(), Till().strIniFile); });
+    const ConnectSettings before = readConnectSettings(Till().strIniFile);
+    RecordingScope boxes;
+    TfrmConnectToServer page;
+    page.PageControl1->setCurrentIndex(0);
+    page.show();
+    page.edtServer->setText(other.server);
+    page.edtUser->setText(other.user);
+    page.edtPassword->setText(other.password);
+    const QString told = QStringLiteral("连接失败！本程序要更新服务器数据库“shopdb”中的程序函数，登录名“tavro_owner”无权更新它们。"
+                                        "请先用拥有该数据库的登录名“tavro”连接一次，之后即可用“tavro_owner”连接。");
+    for (QPushButton *button : {page.btnTest, page.btnConnect}) {
+        boxes.clear();
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Space);
+        EXPECT_EQ(boxes.texts(), QStringList{told}) << button->text().toStdString();
+    }
+    EXPECT_FALSE(page.blnIsConnected);
+    EXPECT_EQ(readConnectSettings(Till().strIniFile).serverName, before.serverName);
+}
+
+// 确定 is the window's default on both pages: typed as a person types, Enter goes from box to box
+// and presses 确定 from the page's last box or on 确定 itself; a refusal keeps the page open.
+TEST_P(StartupTest, EnterPressesOKOnBothPagesOfTheLoginWindow)
+{
+    ASSERT_TRUE(connectTill());
+    Till().strShopNo = QStringLiteral("S1");
+    const ConnectParams p = paramsFor(engine());
+    const QString server = p.server.isEmpty() ? QStringLiteral(".") : p.server;
+    const QString user = p.user.isEmpty() ? QStringLiteral("sa") : p.user;
+    const QString kNoServer = QStringLiteral("连接失败！请确认输入是否正确");
+    const QString kNoCashier = QStringLiteral("您输入的密码或代码不正确，或您不是该店的操作员！");
+    struct Case {
+        const char *what;
+        int page;
+        QStringList typed;   // into each box in turn, Enter after each but the last
+        bool tabToOK;        // after the last box Tab to 确定 and Enter there, else Enter in the box
+        bool done;           // connected or logged in, the window closed
+        QString told;
+    };
+    const Case cases[] = {
+        {"the server, Enter on to the password, Enter", 0, {server, user, p.password}, false, true, {}},
+        {"the server, Tab to 确定, Enter", 0, {server, user, p.password}, true, true, {}},
+        {"no server there", 0, {QStringLiteral("127.0.0.1:1"), user, p.password}, false, false, kNoServer},
+        {"the cashier, Enter on to the password, Enter", 1, {QStringLiteral("01"), QStringLiteral("1")}, false, true, {}},
+        {"the cashier, Tab to 确定, Enter", 1, {QStringLiteral("01"), QStringLiteral("1")}, true, true, {}},
+        {"a wrong password", 1, {QStringLiteral("01"), QStringLiteral("9")}, false, false, kNoCashier},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeConnectSettings(iniFile, {});
+        Till().resetLogin();
+        RecordingScope boxes;
+        TfrmConnectToServer login;
+        login.PageControl1->setCurrentIndex(c.page);
+        login.show();
+        login.activateWindow();
+        tavro::test::waitUntil([&] { return login.isActiveWindow(); });
+        QLineEdit *first = c.page == 0 ? login.edtServer : login.edtCode;
+        QPushButton *ok = c.page == 0 ? login.btnConnect : login.btnLogin;
+        ASSERT_EQ(QApplication::focusWidget(), first);
+        for (qsizetype i = 0; i < c.typed.size(); ++i) {
+            QWidget *box = QApplication::focusWidget();
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(box, Qt::Key_Backspace);
+            QTest::keyClicks(box, c.typed[i]);
+            if (i + 1 < c.typed.size() || !c.tabToOK) {
+                QTest::keyClick(box, Qt::Key_Return);
+                continue;
+            }
+            for (int tab = 0; tab < 5 && QApplication::focusWidget() != ok; ++tab)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), ok);
+            QTest::keyClick(ok, Qt::Key_Return);
+        }
+        EXPECT_EQ(boxes.texts(), c.told.isEmpty() ? QStringList() : QStringList{c.told});
+        EXPECT_EQ(login.isVisible(), !c.done);
+        if (c.page == 0) {
+            EXPECT_EQ(login.blnIsConnected, c.done);
+            EXPECT_EQ(readConnectSettings(iniFile).serverName, c.done ? server : QString());
+        } else {
+            EXPECT_EQ(login.blnIsLogin, c.done);
+            EXPECT_EQ(Till().strCashierNo, c.done ? QStringLiteral("C1") : QString());
+        }
+        if (!c.done)
+            EXPECT_EQ(QApplication::focusWidget(), first);
+    }
 }
 
 TEST_P(StartupTest, TheKeyboardButtonShowsTheRunningKeyboard)

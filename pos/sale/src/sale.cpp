@@ -1,6 +1,7 @@
 #include "tavro/pos/sale.h"
 
 #include "tavro/database/money.h"
+#include "tavro/database/points.h"
 #include "tavro/database/quantity.h"
 #include "tavro/pos/posdata.h"
 #include "tavro/pos/tillconfig.h"
@@ -565,7 +566,7 @@ bool SaleEngine::ExchangePointsForGift()
         return false;
     SaleValues &sv = CurrentSale();
     const double cost = gifts.toDouble(QStringLiteral("SRefPrice"));
-    if (!db::MoneyReaches(sv.fltCardPoints, cost + sv.fltGiftPointsUsed)) {
+    if (!db::PointsReach(sv.fltCardPoints, cost + sv.fltGiftPointsUsed)) {
         tellHint(QStringLiteral("积分点不够！"));
         return false;
     }

@@ -1,6 +1,7 @@
 #include "tavro/pos/salesave.h"
 
 #include "tavro/database/money.h"
+#include "tavro/database/points.h"
 #include "tavro/pos/checkout.h"
 #include "tavro/pos/posdata.h"
 #include "tavro/pos/sale.h"
@@ -109,12 +110,12 @@ double UpdateCardTotals(Connection &conn, const Dataset &dtsMain, const CardBook
     // points are taken only while the card still holds them, so two tills cannot give gifts for
     // the same points.
     const bool giftsChecked = booking.giftsNeedPoints && booking.giftPointsUsed > 0;
-    const QString giftCheck = giftsChecked ? QStringLiteral(" AND ") + db::moneyReachesSql(QStringLiteral("COALESCE(PointTotal,0)"), QStringLiteral("?"))
+    const QString giftCheck = giftsChecked ? QStringLiteral(" AND ") + db::pointsReachSql(QStringLiteral("COALESCE(PointTotal,0)"), QStringLiteral("?"))
                                            : QString();
-    // Each figure of the card stays on the money grid, so its rest can be spent to the cent.
-    const QString saleTotals = QStringLiteral("TotalSaleAmount=%1, TotalSaleCount=COALESCE(TotalSaleCount,0)+1, PointTotal=%2")
-                                   .arg(db::moneyOnGridSql(QStringLiteral("COALESCE(TotalSaleAmount,0)+?")),
-                                        db::moneyOnGridSql(QStringLiteral("COALESCE(PointTotal,0)+?")));
+    // The card's money stays on the money grid, so its rest can be spent to the cent; its points
+    // are the quotient as the division gives it.
+    const QString saleTotals = QStringLiteral("TotalSaleAmount=%1, TotalSaleCount=COALESCE(TotalSaleCount,0)+1, PointTotal=COALESCE(PointTotal,0)+?")
+                                   .arg(db::moneyOnGridSql(QStringLiteral("COALESCE(TotalSaleAmount,0)+?")));
     int n = 0;
     if (booking.cardKind == 1) {
         Params params{realAmount, delta, card};
@@ -139,7 +140,7 @@ double UpdateCardTotals(Connection &conn, const Dataset &dtsMain, const CardBook
     if (n == 0) {
         const Dataset held = conn.query(QStringLiteral("SELECT COALESCE(PointTotal,0) AS PointTotal FROM QTCards WHERE CardsCode=?"), Params{card});
         if (!held.isEmpty()) {
-            if (giftsChecked && !db::MoneyReaches(held.toDouble(QStringLiteral("PointTotal")), booking.giftPointsUsed))
+            if (giftsChecked && !db::PointsReach(held.toDouble(QStringLiteral("PointTotal")), booking.giftPointsUsed))
                 throw UserError(QStringLiteral("积分点不够！"));
             throw UserError(QStringLiteral("储值卡余额不足！"));
         }
@@ -253,7 +254,7 @@ bool SaveSaleOrder(Dataset &dtsMain, const Dataset &dtsDetail, bool addToShift)
     const bool ok = SaveSaleOrder(header, dtsDetail, addToShift, booking, Till().blnNetMode);
     if (ok && !header.value(0, kCardCode).toString().isEmpty()) {
         const double base = header.value(0, QStringLiteral("RealAmount")).toDouble() - booking.noPointAmount;
-        sv.fltCardPoints = db::OnMoneyGrid(sv.fltCardPoints + (base != 0 ? base / Options().PerJFAmount : 0) - booking.giftPointsUsed);
+        sv.fltCardPoints += (base != 0 ? base / Options().PerJFAmount : 0) - booking.giftPointsUsed;
     }
     return ok;
 }
@@ -542,10 +543,9 @@ bool AdjustCardPoints(const QString &cardCode, double before, double points)
             throw UserError(QStringLiteral("表序号超过6位"));
         server.exec(QStringLiteral("INSERT INTO QTAddCardPoint (AddCardNo, CardsCode, AddDate, Operator, EndPoint, Point) VALUES (?, ?, GetDate(), ?, ?, ?)"),
                     Params{number, cardCode, Till().strCashierName, before, points});
-        server.exec(QStringLiteral("UPDATE QTCards SET DownLogNo=?, PointTotal=%1 WHERE CardsCode=?").arg(db::moneyOnGridSql(QStringLiteral("COALESCE(PointTotal,0)+?"))),
+        server.exec(QStringLiteral("UPDATE QTCards SET DownLogNo=?, PointTotal=COALESCE(PointTotal,0)+? WHERE CardsCode=?"),
                     Params{services::NextDownLogNo(server, QStringLiteral("QTCards")), points, cardCode});
-        local.exec(QStringLiteral("UPDATE QTCards SET PointTotal=%1 WHERE CardsCode=?").arg(db::moneyOnGridSql(QStringLiteral("COALESCE(PointTotal,0)+?"))),
-                   Params{points, cardCode});
+        local.exec(QStringLiteral("UPDATE QTCards SET PointTotal=COALESCE(PointTotal,0)+? WHERE CardsCode=?"), Params{points, cardCode});
         RefreshLocalCard(server, local, cardCode);
         write.commit();
     } catch (const UserError &e) {
@@ -561,8 +561,8 @@ QString BookPointsForVoucher(Connection &server, const QString &cardCode, const 
 {
     // Each row is changed only while it may be: the card while it holds the points, the voucher
     // while it was not given before. A refusal leaves the caller's transaction to be rolled back.
-    if (server.exec(QStringLiteral("UPDATE QTCards SET DownLogNo=?, PointTotal=%1, Memo=COALESCE(Memo,'')||? WHERE CardsCode=? AND %2")
-                        .arg(db::moneyOnGridSql(QStringLiteral("PointTotal-?")), db::moneyReachesSql(QStringLiteral("PointTotal"), QStringLiteral("?"))),
+    if (server.exec(QStringLiteral("UPDATE QTCards SET DownLogNo=?, PointTotal=PointTotal-?, Memo=COALESCE(Memo,'')||? WHERE CardsCode=? AND %1")
+                        .arg(db::pointsReachSql(QStringLiteral("PointTotal"), QStringLiteral("?"))),
                     Params{services::NextDownLogNo(server, QStringLiteral("QTCards")), amount, memo + voucherCode, cardCode, amount})
         == 0)
         return kShortOfPoints;
@@ -583,7 +583,7 @@ bool ExchangePointsForVoucher(const QString &cardCode, const QString &voucherCod
     }
     SaleValues &sv = CurrentSale();
     const QString shortOfPoints = QStringLiteral("对不起，您积分点不够，您需要积分") + numberToText(amount) + QStringLiteral(" 才可兑换！");
-    if (!db::MoneyReaches(sv.fltCardPoints, amount)) {
+    if (!db::PointsReach(sv.fltCardPoints, amount)) {
         tellHint(shortOfPoints);
         return false;
     }
@@ -597,8 +597,7 @@ bool ExchangePointsForVoucher(const QString &cardCode, const QString &voucherCod
         if (refusal == kShortOfPoints)
             refusal = shortOfPoints;
         if (refusal.isEmpty()) {
-            local.exec(QStringLiteral("UPDATE QTCards SET PointTotal=%1 WHERE CardsCode=?").arg(db::moneyOnGridSql(QStringLiteral("COALESCE(PointTotal,0)-?"))),
-                       Params{amount, cardCode});
+            local.exec(QStringLiteral("UPDATE QTCards SET PointTotal=COALESCE(PointTotal,0)-? WHERE CardsCode=?"), Params{amount, cardCode});
             RefreshLocalCard(server, local, cardCode);
             write.commit();
         }
@@ -611,7 +610,7 @@ bool ExchangePointsForVoucher(const QString &cardCode, const QString &voucherCod
         tellHint(refusal);
         return false;
     }
-    sv.fltCardPoints = db::OnMoneyGrid(sv.fltCardPoints - amount);
+    sv.fltCardPoints -= amount;
     tellHint(QStringLiteral("兑换成功！"));
     return true;
 }

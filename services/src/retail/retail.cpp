@@ -1,6 +1,7 @@
 #include "tavro/services/retail.h"
 
 #include "tavro/database/money.h"
+#include "tavro/database/points.h"
 #include "tavro/platform/dataset.h"
 #include "tavro/platform/dberror.h"
 #include "tavro/platform/sqltext.h"
@@ -90,10 +91,13 @@ QString TopUpDeletionQuestion(const TopUpShortfall &s)
 
 double PointsDiscount(Connection &conn, double points)
 {
+    // The band whose bounds hold the points to within their hair; the points travel once, as a
+    // column the comparison can name.
     const QVariant d = conn.scalar(
-        QStringLiteral("SELECT Discount FROM QTCardDiscount WHERE %1 AND %2 ORDER BY DownAmount, IntegralNo LIMIT 1")
-            .arg(db::moneyReachesSql(QStringLiteral("?"), QStringLiteral("DownAmount")), db::moneyReachesSql(QStringLiteral("UpAmount"), QStringLiteral("?"))),
-        Params{points, points});
+        QStringLiteral("SELECT Discount FROM QTCardDiscount, (SELECT CAST(? AS DOUBLE PRECISION) AS P) p WHERE %1 AND %2 "
+                       "ORDER BY DownAmount, IntegralNo LIMIT 1")
+            .arg(db::pointsReachSql(QStringLiteral("p.P"), QStringLiteral("DownAmount")), db::pointsAtMostSql(QStringLiteral("p.P"), QStringLiteral("UpAmount"))),
+        Params{points});
     return d.isNull() ? 100.0 : d.toDouble();
 }
 

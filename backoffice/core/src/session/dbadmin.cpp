@@ -69,7 +69,13 @@ bool ConnectServer(Connection &conn, const QString &server, const QString &user,
     const QString name = server.isEmpty() ? QStringLiteral(".") : server;
     const ConnectParams p = serverParams(name, user, password, database, kConnectTimeoutSec);
     try {
-        return conn.tryOpen(p);
+        conn.open(p);
+        return true;
+    } catch (const DbError &e) {
+        // A refusal says what to do (a login that may not update the server's functions).
+        if (e.kind() == DbError::Kind::Refused)
+            throw;
+        return false;
     } catch (...) {
         return false;
     }
@@ -81,7 +87,15 @@ bool TestServerConnection(const QString &server, const QString &user, const QStr
     const ConnectParams p = serverParams(server, user, password, database, kTestTimeoutSec);
     try {
         Connection probe;
-        ok = probe.tryOpen(p);
+        probe.open(p);
+        ok = true;
+    } catch (const DbError &e) {
+        if (e.kind() == DbError::Kind::Refused) {
+            while (QApplication::overrideCursor())
+                QApplication::restoreOverrideCursor();
+            throw;
+        }
+        ok = false;
     } catch (...) {
         ok = false;
     }

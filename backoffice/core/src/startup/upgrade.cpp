@@ -47,6 +47,15 @@ public:
         if (g_progress)
             g_progress(text);
     }
+    // Closed before the operation's own boxes, which it would stand in front of.
+    void close()
+    {
+        if (!m_shown)
+            return;
+        m_shown = false;
+        if (g_progress)
+            g_progress(QString());
+    }
 
 private:
     bool m_shown = false;
@@ -73,7 +82,7 @@ double accountVersion(Connection &conn)
 // Runs one script of a version the way script files run (own error box, one transaction inside
 // the upgrade's), after the engine has mapped the schema type tokens. The file stays in Temp
 // for whoever has to look into a failed upgrade.
-void runScript(Connection &conn, const QString &script, const QString &fileName, const QString &failure)
+void runScript(Connection &conn, const QString &script, const QString &fileName, const QString &failure, ProgressWindow &progress)
 {
     const QString path = tempDir() + QLatin1Char('/') + fileName;
     QFile file(path);
@@ -84,6 +93,7 @@ void runScript(Connection &conn, const QString &script, const QString &fileName,
         ExecSqlScriptFile(conn, path);
     } catch (const UserError &e) {
         // The script's own reason first, then the upgrade's.
+        progress.close();
         ShowError(e);
         throw DbError(failure);
     }
@@ -115,12 +125,21 @@ QList<db::KeptModuleText> replaceMetadata(Connection &package, Connection &conn,
     return kept;
 }
 
-// One line per kept text or caption, for the administrator and the user log.
-QStringList keptLines(const QList<db::KeptModuleText> &kept)
+// One line per kept text or caption, and per removed module, for the administrator and the user log.
+struct UpgradeNotes {
+    QStringList kept, removed;
+};
+
+UpgradeNotes notesOf(const QList<db::KeptModuleText> &told)
 {
-    QStringList lines;
-    for (const db::KeptModuleText &k : kept) {
+    UpgradeNotes notes;
+    QStringList &lines = notes.kept;
+    for (const db::KeptModuleText &k : told) {
         const QString module = QStringLiteral("%1（%2）").arg(k.name, k.dataNo);
+        if (k.removed) {
+            notes.removed << QStringLiteral("模块：%1").arg(module);
+            continue;
+        }
         if (!k.field.isEmpty()) {
             lines << QStringLiteral("列标题：%1的%2保留为“%3”，新版本为“%4”").arg(module, k.field, k.keptCaption, k.shippedCaption);
             continue;
@@ -130,7 +149,7 @@ QStringList keptLines(const QList<db::KeptModuleText> &kept)
             line += QStringLiteral("，新版本的窗口要用的列%1不在保留的语句中，该窗口可能不能正常使用").arg(k.missingColumns.join(QStringLiteral("、")));
         lines << line;
     }
-    return lines;
+    return notes;
 }
 
 // Minor upgrade: every newer version's scripts, then the package's system metadata, in one
@@ -147,14 +166,16 @@ int minorUpgrade(Connection &conn, db::UpgradePackage &package, const QList<db::
         // Read before the versions run: they may mend a shipped module text the set holds.
         const db::ShippedModules asShipped = db::modulesAsShipped(conn);
         for (const db::UpgradeScript &s : scripts) {
-            runScript(conn, s.tableSql, QStringLiteral("Table.txt"), QStringLiteral("升级表结构时发生错误！"));
-            runScript(conn, s.proceViewSql, QStringLiteral("ProcedureView.txt"), QStringLiteral("升级存储过程和视图时发生错误！"));
+            runScript(conn, s.tableSql, QStringLiteral("Table.txt"), QStringLiteral("升级表结构时发生错误！"), progress);
+            runScript(conn, s.proceViewSql, QStringLiteral("ProcedureView.txt"), QStringLiteral("升级存储过程和视图时发生错误！"), progress);
             db::runDataStep(conn, s.version);
         }
         progress.show(QStringLiteral("正在升级数据库的系统数据......"));
-        const QStringList kept = keptLines(replaceMetadata(package.connection(), conn, asShipped));
-        for (const QString &line : kept)
+        const UpgradeNotes notes = notesOf(replaceMetadata(package.connection(), conn, asShipped));
+        for (const QString &line : notes.kept)
             db::writeUserLog(conn, Login().CurrentUserName, GetLocalComputerName(), QStringLiteral("升级保留") + line, QStringLiteral("frmMain"));
+        for (const QString &line : notes.removed)
+            db::writeUserLog(conn, Login().CurrentUserName, GetLocalComputerName(), QStringLiteral("升级删除") + line, QStringLiteral("frmMain"));
         // The package carries no document counters: the program's metadata files add those a
         // set lacks (and match the package's rows when both are of one release).
         if (db::schemaVersion(conn) == db::latestSchemaVersion()) {
@@ -163,13 +184,22 @@ int minorUpgrade(Connection &conn, db::UpgradePackage &package, const QList<db::
         }
         t.commit();
         // The new tables are read by the set's reader too.
-        if (const QString notice = db::prepareReadOnlyRole(conn); !notice.isEmpty())
+        const QString notice = db::prepareReadOnlyRole(conn);
+        progress.close();
+        if (!notice.isEmpty())
             ShowHintBox(notice);
-        if (!kept.isEmpty())
-            ShowHintBox(QStringLiteral("升级保留了以下您修改过的内容，新版本发布的内容与之不同，请对照新版本检查：") + kLineBreak + kept.join(kLineBreak));
+        QStringList told;
+        if (!notes.kept.isEmpty())
+            told << QStringLiteral("升级保留了以下您修改过的内容，新版本发布的内容与之不同，请对照新版本检查：") + kLineBreak + notes.kept.join(kLineBreak);
+        if (!notes.removed.isEmpty())
+            told << QStringLiteral("升级删除了以下新版本没有的模块，它们是您新增或修改过的，需要时请在SQL语句编辑器中重新新增：") + kLineBreak
+                        + notes.removed.join(kLineBreak);
+        if (!told.isEmpty())
+            ShowHintBox(told.join(kLineBreak + kLineBreak));
         return UpgradeCompleted;
     } catch (const DbError &e) {
         t.rollback();
+        progress.close();
         ShowHintBox(QStringLiteral("升级失败！失败原因：") + e.text());
         return UpgradeFailed;
     }
@@ -340,13 +370,16 @@ void CreateDemoAccount()
     const QString previous = conn.currentDatabase();
     try {
         const QString notice = db::restoreAccount(conn, file, dbName, false);
-        if (!notice.isEmpty())
+        if (!notice.isEmpty()) {
+            progress.close();
             ShowHintBox(notice);
+        }
         // The demo set's business happened in the last weeks, whenever it is made.
         conn.useDatabase(dbName);
         db::dateDocumentsToNow(conn, QDateTime::currentDateTime());
     } catch (const DbError &e) {
         returnTo(conn, previous);
+        progress.close();
         ShowErrorDialog(QStringLiteral("还原数据库失败！原因：") + e.text());
         return;
     }
@@ -375,6 +408,7 @@ void CreateDemoAccount()
         } catch (const DbError &) {
         }
     }
+    progress.close();
     if (!error.isEmpty())
         ShowMessageBox(QStringLiteral("创建默认帐套失败！原因：") + error, QString(), QMessageBox::Critical);
 }

@@ -485,6 +485,28 @@ TEST(ProductionLines, ScaleMaterialLinesFromNothingAndOntoTheGrid)
     }
 }
 
+// A processing order needing 0.3 G2 and 0.2 M1, of which 0.1 each was taken: the next take
+// proposes what is left on the quantity grid (0.2, not 0.19999999999999998, and 0.1), and taking
+// it leaves nothing open.
+TEST_P(ProductionTest, AMaterialTakeProposesWhatIsLeftOnTheGrid)
+{
+    const QString manu = saveManu(0.1, {}, true);
+    Document t(session(), takeMaterialKind());
+    t.load(saveMaterial(takeMaterialKind(), manu, {0.1, 0.1}));
+    t.approve();
+    const Dataset left = ManuOrderMaterialLines(*conn, manu, false);
+    ASSERT_EQ(left.rowCount(), 2);
+    EXPECT_EQ(left.value(0, QStringLiteral("GoodsNo")).toString(), QStringLiteral("G2"));
+    EXPECT_EQ(left.value(0, QStringLiteral("Quantity")).toDouble(), 0.2);
+    EXPECT_EQ(left.value(1, QStringLiteral("Quantity")).toDouble(), 0.1);
+    t.load(saveMaterial(takeMaterialKind(), manu));
+    t.approve();
+    const Dataset none = ManuOrderMaterialLines(*conn, manu, false);
+    for (int r = 0; r < none.rowCount(); ++r)
+        EXPECT_EQ(none.value(r, QStringLiteral("Quantity")).toDouble(), 0.0) << r;
+    EXPECT_BOOKS_BALANCE(*conn);
+}
+
 // A take of what a processing order still needs issues it from the store and counts it as
 // taken; a return proposes what was taken and brings it back; un-approval undoes each, a red
 // reversal of the take undoes it once. Typed lines move stock only; a line naming no existing

@@ -78,6 +78,11 @@ protected:
         Document d(session(), c.returns());
         d.newDocument();
         FillReturnFromOrder(d, order);
+        return linesOf(d);
+    }
+    // A document's lines and their cells: "G1 6 [C1/Z2 6] G2 5".
+    static QString linesOf(const Document &d)
+    {
         QStringList out;
         for (int r = 0; r < d.lines().rowCount(); ++r) {
             out << d.lines().value(r, QStringLiteral("GoodsNo")).toString() + QLatin1Char(' ') + d.lines().value(r, QStringLiteral("Quantity")).toString();
@@ -120,6 +125,28 @@ protected:
             d.lines().setValue(r, QStringLiteral("Quantity"), v);
             d.lines().setValue(r, QStringLiteral("Amount"), v * d.lines().value(r, QStringLiteral("Price")).toDouble());
         }
+    }
+    // A further line of d with everything of the goods' line (its order line among it) but its
+    // number and quantity.
+    static void addLineLike(Document &d, const QString &goods, double quantity)
+    {
+        Dataset &l = d.lines();
+        QVariantList like;
+        int last = 0;
+        for (int r = 0; r < l.rowCount(); ++r) {
+            last = qMax(last, l.value(r, QStringLiteral("SerialNo")).toInt());
+            if (l.value(r, QStringLiteral("GoodsNo")).toString() == goods)
+                for (int f = 0; f < l.fieldCount(); ++f)
+                    like << l.value(r, f);
+        }
+        ASSERT_FALSE(like.isEmpty());
+        l.append();
+        for (int f = 0; f < l.fieldCount(); ++f)
+            l.setValue(l.fieldName(f), like[f]);
+        l.setValue(QStringLiteral("SerialNo"), last + 1);
+        l.setValue(QStringLiteral("Quantity"), quantity);
+        l.setValue(QStringLiteral("Amount"), quantity * l.value(QStringLiteral("Price")).toDouble());
+        l.post();
     }
     // "G1 10 G2 5": a column of the order's lines.
     QString orderColumn(const Chain &c, const QString &order, const QString &column)
@@ -176,19 +203,24 @@ protected:
 
 // Two documents taken over from one order before either is approved: the second's approval
 // reads the order's remainder again and refuses what would carry a line or a cell beyond it,
-// naming the goods; what fits in goes through.
+// naming the goods; what fits in goes through. Two lines of the second naming one order line
+// take their sum of it, though each alone would fit.
 TEST_P(TradeChainTest, TakeOversNeverExceedTheirOrder)
 {
     struct Case {
         const char *name;
         QList<double> first, second;  // G1 C1/Z1, G1 C1/Z2, G2
+        double g2Again;               // a further line of the second naming G2's order line
         const char *refusal;          // empty: the second approves
         const char *fulfilled;        // the order's lines afterwards
     };
     const QList<Case> cases = {
-        {"a line beyond the rest", {4, 6, 2}, {4, 6, 5}, "商品\"[A001]衬衫\" 的数量超过了源单的未完成数量（0），不能审核！", "G1 10 G2 2"},
-        {"a cell beyond the rest", {1, 6, 5}, {0, 3, 0}, "商品\"[A001]衬衫\" 的数量超过了源单的未完成数量（0），不能审核！", "G1 7 G2 5"},
-        {"exactly the rest", {1, 6, 2}, {3, 0, 3}, "", "G1 10 G2 5"},
+        {"a line beyond the rest", {4, 6, 2}, {4, 6, 5}, 0, "商品\"[A001]衬衫\" 的数量超过了源单的未完成数量（0），不能审核！", "G1 10 G2 2"},
+        {"a cell beyond the rest", {1, 6, 5}, {0, 3, 0}, 0, "商品\"[A001]衬衫\" 的数量超过了源单的未完成数量（0），不能审核！", "G1 7 G2 5"},
+        {"a line without cells beyond the rest", {1, 6, 2}, {0, 0, 4}, 0, "商品\"[A002]裤子\" 的数量超过了源单的未完成数量（3），不能审核！", "G1 7 G2 2"},
+        {"exactly the rest", {1, 6, 2}, {3, 0, 3}, 0, "", "G1 10 G2 5"},
+        {"two lines beyond the rest together", {1, 6, 2}, {0, 0, 2}, 2, "商品\"[A002]裤子\" 的数量超过了源单的未完成数量（3），不能审核！", "G1 7 G2 2"},
+        {"two lines making the rest together", {1, 6, 2}, {0, 0, 2}, 1, "", "G1 7 G2 5"},
     };
     for (const Chain *c : chains()) {
         for (const Case &k : cases) {
@@ -196,7 +228,11 @@ TEST_P(TradeChainTest, TakeOversNeverExceedTheirOrder)
             const QString order = approvedOrder(*c);
             const QString a = takeOver(*c, order, 1, [&](Document &d) { setQuantities(d, k.first); });
             // proposed the full order, as the first is not approved yet
-            const QString b = takeOver(*c, order, 1, [&](Document &d) { setQuantities(d, k.second); });
+            const QString b = takeOver(*c, order, 1, [&](Document &d) {
+                setQuantities(d, k.second);
+                if (k.g2Again != 0)
+                    addLineLike(d, QStringLiteral("G2"), k.g2Again);
+            });
             approve(c->stock(), a);
             const QString before = stockTotals();
             if (QByteArray(k.refusal).isEmpty()) {
@@ -265,6 +301,43 @@ TEST_P(TradeChainTest, ASecondReturnProposesWhatIsLeftPerCell)
             EXPECT_EQ(proposedReturn(*c, order), QLatin1String(k.proposed));
         }
     }
+}
+
+// Every door that proposes what is left of a source's lines proposes it on the quantity grid: of
+// the order's G1 4 + 6 and G2 5, after 3.9, 5.8 and 4.9 went, the next take-over and the next
+// return propose 0.1, 0.2 and 0.1 (not 0.10000000000000009, 0.20000000000000018 and
+// 0.09999999999999964), the line the sum of its cells. (The material take and the processing
+// order cut from a plan are the production's doors: ProductionTest.)
+TEST_P(TradeChainTest, EveryProposalOfWhatIsLeftIsOnTheGrid)
+{
+    const QList<double> went{3.9, 5.8, 4.9};
+    const QString left = QStringLiteral("G1 0.3 [C1/Z1 0.1, C1/Z2 0.2] G2 0.1");
+    struct Door {
+        const char *name;
+        std::function<QString(const Chain &c, const QString &order)> proposal;
+    };
+    const Door doors[] = {
+        {"the next take-over of the order",
+         [&](const Chain &c, const QString &order) {
+             approve(c.stock(), takeOver(c, order, 1, [&](Document &d) { setQuantities(d, went); }));
+             QString proposed;
+             takeOver(c, order, 1, [&](Document &d) { proposed = linesOf(d); });
+             return proposed;
+         }},
+        {"the next return of the order",
+         [&](const Chain &c, const QString &order) {
+             approve(c.stock(), takeOver(c, order, 1));
+             approvedReturn(c, order, 1, went);
+             return proposedReturn(c, order);
+         }},
+    };
+    for (const Chain *c : chains()) {
+        for (const Door &door : doors) {
+            SCOPED_TRACE(std::string(c->name) + ": " + door.name);
+            EXPECT_EQ(door.proposal(*c, approvedOrder(*c)), left);
+        }
+    }
+    EXPECT_BOOKS_BALANCE(*conn);
 }
 
 // A cell of 0.8 carried back by returns of 0.1 and 0.7 is returned whole, though the two add up

@@ -139,6 +139,7 @@ struct KeptModuleText {
     QString keptCaption;          // the operator's caption
     QString shippedCaption;       // the new version's caption
     QStringList missingColumns;   // columns the new version lists that the kept text does not name
+    bool removed = false;         // a module not as shipped (the administrator's own, or changed) the new version lacks: removed
 };
 
 // Which system modules of a set are as shipped, read before an upgrade's schema versions run
@@ -155,7 +156,8 @@ ShippedModules modulesAsShipped(Connection &conn);
 // before (before: the set's fingerprint of it, or for sets from before the fingerprint, a module
 // some earlier build shipped); a module whose text or columns the operator changed stays whole. A
 // replaced module's columns keep the operator's caption, width and visibility. Modules the package
-// lacks are removed. Answers what was kept where the shipped module or caption changed beside it.
+// lacks are removed. Answers what was kept where the shipped module or caption changed beside it,
+// then the removed modules that were not as shipped (the administrator's own 新增 ones).
 QList<KeptModuleText> upgradeModuleStore(Connection &package, Connection &conn, const ShippedModules &before);
 
 // ---- default print templates (XTReport rows with IsDefault=1)

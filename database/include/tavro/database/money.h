@@ -8,7 +8,7 @@
 namespace tavro::db {
 
 // Decimal places of a stored sum of money (a document's paid and written-off amounts, a card's
-// balance and points, a basket's running sum): the places a payment's amount and its lines are
+// balance and sales, a basket's running sum): the places a payment's amount and its lines are
 // kept at and the most a shop's amounts may show. A figure a person typed is kept as typed.
 constexpr int kMoneyDecimals = 4;
 
@@ -64,7 +64,7 @@ inline QString moneyOnGridSql(const QString &expr)
 
 // Every stored sum of money the postings keep, as (table, column): what a settled document has
 // been paid and written off, a partner's balance and advance, an account's balance, a card's
-// stored value, points and sales. Each lies on the money grid.
+// stored value and sales. Each lies on the money grid. A card's points are no money (points.h).
 inline const std::vector<std::pair<QString, QString>> &storedMoneySums()
 {
     static const std::vector<std::pair<QString, QString>> sums = [] {
@@ -74,7 +74,7 @@ inline const std::vector<std::pair<QString, QString>> &storedMoneySums()
                 out.emplace_back(QLatin1String(t), QLatin1String(c));
         for (const auto &[t, c] : {std::pair{"JBSupplier", "NeedPay"}, std::pair{"JBSupplier", "AdvanceAmount"}, std::pair{"JBClient", "NeedRecive"},
                                    std::pair{"JBClient", "AdvanceAmount"}, std::pair{"JBAccountDetail", "Amount"}, std::pair{"QTCards", "Amount"},
-                                   std::pair{"QTCards", "PointTotal"}, std::pair{"QTCards", "TotalSaleAmount"}})
+                                   std::pair{"QTCards", "TotalSaleAmount"}})
             out.emplace_back(QLatin1String(t), QLatin1String(c));
         return out;
     }();

@@ -131,6 +131,11 @@ namespace tavro::db {
 void addOrderFulfilment(Connection &conn, int jxFlag, const QString &lines, const QString &cs, const QString &orderNo,
                         int keyKind, int sign);
 
+// SQL true when lines of the document :no name one source line together (orderCol, serialCol):
+// then what they take of it is their sum, not each line's own.
+QString sharedOrderLinesSql(const QString &lines, const QString &orderCol = QStringLiteral("RelatedOrderNo"),
+                            const QString &serialCol = QStringLiteral("OrderSerialNo"));
+
 // Fulfilled quantities of one order's own lines naming goods and of their colour x size rows, each
 // changed by sign x its own quantity, then the order's FinishFlag: what a warehouse document
 // generated whole from the order fulfils (its lines and cells are the order's, copied), without

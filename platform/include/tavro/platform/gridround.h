@@ -13,13 +13,16 @@ namespace tavro {
 // a decimal half such as 2.675 is held as 2.67499999999999982, and is to round as written. Higher
 // up those units are no longer small beside the half, and a figure there rounds as its double
 // stands. A figure whose scaled value reaches 2^50 (or is not finite) is left as it is: its double
-// keeps too few places below the grid to round by. Zero comes back as +0.
+// keeps too few places below the grid to round by. So is one that reaches 2^50 itself, tested before
+// it is scaled, as the server must (it refuses a product that overflows). Zero comes back as +0.
 constexpr double kGridRoundNudge = 1.0000000000000009; // 1 + 2^-50
 constexpr double kGridRoundNudgeBelow = 17592186044416.0; // 2^44
 constexpr double kGridRoundBelow = 1125899906842624.0; // 2^50
 
 inline double RoundToScale(double v, double scale)
 {
+    if (!(std::fabs(v) < kGridRoundBelow))
+        return v;
     const double s = v * scale;
     if (!(std::fabs(s) < kGridRoundBelow))
         return v;

@@ -47,6 +47,9 @@ public:
     void click(QPoint p, int times = 1) const;
 
     XWindowId root() const;
+    // The window, of any program, whose title (_NET_WM_NAME) is title, shown or not; 0 when the
+    // server has none.
+    XWindowId titled(const QString &title) const;
     // What the server tells this connection about w from now on: its own and its children's
     // mapping, its exposure.
     void watch(XWindowId w) const;

@@ -2,7 +2,7 @@
 #include "tavro/pos/saleforms.h"
 #include "tavro/platform/numbertext.h"
 
-#include "tavro/database/money.h"
+#include "tavro/database/points.h"
 #include "tavro/pos/checkout.h"
 #include "tavro/pos/checkoutforms.h"
 #include "tavro/pos/devices.h"
@@ -130,7 +130,7 @@ void TfrmQTSale::attachCard()
         d.first();
     recalc();
     // Points a hair above zero are none.
-    if (sv.strCardSalesType == QStringLiteral("积分兑换礼品") && sv.fltCardPoints > 0 && !db::MoneyIsZero(sv.fltCardPoints))
+    if (sv.strCardSalesType == QStringLiteral("积分兑换礼品") && !db::PointsAreNone(sv.fltCardPoints))
         giftForPoints();
 }
 
@@ -145,7 +145,7 @@ void TfrmQTSale::giftForPoints()
 void TfrmQTSale::exchangePoints()
 {
     const SaleValues &sv = CurrentSale();
-    if (sv.strCardCode.isEmpty() || sv.fltCardPoints <= 0 || db::MoneyIsZero(sv.fltCardPoints))
+    if (sv.strCardCode.isEmpty() || db::PointsAreNone(sv.fltCardPoints))
         return;
     const bool gifts = sv.strCardSalesType == QStringLiteral("积分兑换礼品") || Options().AllChangeGF;
     const bool vouchers = Options().pCanPointVoucher;

@@ -17,11 +17,12 @@ void setHostedServerResolver(HostedServerResolver resolver);
 
 // Opens conn on server ("." or empty: the embedded engine in the program's Data folder; otherwise
 // PostgreSQL host[:port]) and selects database (empty or "MSDB": the registry only). An open
-// connection is closed first. False when it does not open; nothing is shown.
+// connection is closed first. False when it does not open; nothing is shown. A refusal that says
+// what to do (a login that may not update the server's functions) is raised as its DbError.
 bool ConnectServer(Connection &conn, const QString &server, const QString &user, const QString &password,
                    const QString &database);
 // True when a temporary connection with these settings opens; it is closed at once. Clears the
-// busy cursor callers set while testing.
+// busy cursor callers set while testing. A refusal that says what to do is raised, as above.
 bool TestServerConnection(const QString &server, const QString &user, const QString &password, const QString &database);
 
 // Selects another database of the server; false on any error.

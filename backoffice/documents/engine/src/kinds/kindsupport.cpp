@@ -1,6 +1,7 @@
 #include "kindsupport.h"
 
 #include "tavro/database/quantity.h"
+#include "tavro/database/stock.h"
 #include "tavro/documents/postings.h"
 #include "tavro/documents/purchasing.h"
 #include "tavro/platform/sqldriver.h"
@@ -270,12 +271,32 @@ void refuseBeyondSource(const Session &s, const QString &lines, const QString &c
     lockSourcesOfLines(c, source, lines, no);
     // Taken beyond the source at the quantity precision: a hair over is no excess.
     const auto beyond = [&](const QString &taken) {
-        return db::belowZeroQuantitySql(QStringLiteral("ABS(COALESCE(o.Quantity,0))-ABS(COALESCE(o.%1,0)+%2.Q)").arg(done, taken));
+        return db::belowZeroQuantitySql(QStringLiteral("ABS(COALESCE(o.Quantity,0))-ABS(COALESCE(o.%1,0)+%2)").arg(done, taken));
     };
+    // Where no two lines share a source line (the usual document), each line and each cell is what
+    // the document takes of its source row: one look at each through the keys tells that none
+    // goes beyond, with nothing summed or sorted. Only otherwise are the takings summed below,
+    // which also names the first line that goes beyond. The lines and cells are read on their own
+    // first: joined to the source's rows in one plan, a server without statistics of fresh rows
+    // may pair them up the slow way round.
+    const QString m = c.driver().materializedClause();
+    const bool maybeBeyond =
+        c.scalar(QStringLiteral("WITH x AS %1(SELECT d.RelatedOrderNo AS K, d.OrderSerialNo AS S, c.ColorNo, c.SizeNo, COALESCE(c.Quantity,0) AS Q "
+                                "FROM %2 d CROSS JOIN %3 c WHERE d.OrderNo=:no AND c.OrderNo=d.OrderNo AND c.SerialNo=d.SerialNo), "
+                                "y AS %1(SELECT d.RelatedOrderNo AS K, d.OrderSerialNo AS S, COALESCE((SELECT SUM(COALESCE(c.Quantity,0)) FROM %3 c "
+                                "WHERE c.OrderNo=d.OrderNo AND c.SerialNo=d.SerialNo), d.Quantity, 0) AS Q FROM %2 d WHERE d.OrderNo=:no) "
+                                "SELECT CASE WHEN %4 OR EXISTS (SELECT 1 FROM y JOIN %5Detail o ON o.OrderNo=y.K AND o.SerialNo=y.S WHERE %6) "
+                                "OR EXISTS (SELECT 1 FROM x JOIN %5DetailCS o ON o.OrderNo=x.K AND o.SerialNo=x.S AND o.ColorNo=x.ColorNo "
+                                "AND o.SizeNo=x.SizeNo WHERE %7) THEN 1 ELSE 0 END")
+                     .arg(m, lines, cs, db::sharedOrderLinesSql(lines), source, beyond(QStringLiteral("y.Q")), beyond(QStringLiteral("x.Q"))),
+                 p)
+            .toInt()
+        == 1;
+    if (!maybeBeyond)
+        return;
     // What this document takes of each source line (a row per cell of a line with cells, else
     // the line) and of each source cell, summed first and then matched with the source rows by
     // their keys, so that no plan probes the document's rows once per source row.
-    const QString m = c.driver().materializedClause();
     const Dataset first = c.query(
         QStringLiteral("WITH a AS %5(SELECT d.RelatedOrderNo AS K, d.OrderSerialNo AS S, MIN(d.SerialNo) AS SN, MIN(d.GoodsNo) AS G, "
                        "SUM(CASE WHEN c.SerialNo IS NULL THEN COALESCE(d.Quantity,0) ELSE COALESCE(c.Quantity,0) END) AS Q FROM %1 d "
@@ -290,7 +311,7 @@ void refuseBeyondSource(const Session &s, const QString &lines, const QString &c
                        "SELECT b.SN, b.G, COALESCE(o.Quantity,0)-COALESCE(o.%3,0) FROM b JOIN %4DetailCS o ON o.OrderNo=b.K AND o.SerialNo=b.S "
                        "AND o.ColorNo=b.ColorNo AND o.SizeNo=b.SizeNo WHERE %7) q "
                        "LEFT JOIN JBGoods g ON g.GoodsNo=q.G ORDER BY q.SN LIMIT 1")
-            .arg(lines, cs, done, source, m, beyond(QStringLiteral("a")), beyond(QStringLiteral("b"))),
+            .arg(lines, cs, done, source, m, beyond(QStringLiteral("a.Q")), beyond(QStringLiteral("b.Q"))),
         p);
     if (first.isEmpty())
         return;

@@ -742,7 +742,10 @@ PlanProposal ProposeFromPlan(Connection &conn, const QString &planNo)
 
 Dataset ManuOrderMaterialLines(Connection &conn, const QString &manuOrderNo, bool forReturn)
 {
-    const QString qty = forReturn ? QStringLiteral("COALESCE(a.TakeQuantity,0)") : QStringLiteral("COALESCE(a.Quantity,0)-COALESCE(a.TakeQuantity,0)");
+    // What is left to take is a difference of typed figures: on the quantity grid, 0.3 less 0.1
+    // proposes 0.2, as every proposal of an open quantity does.
+    const QString qty = forReturn ? QStringLiteral("COALESCE(a.TakeQuantity,0)")
+                                  : db::quantityOnGridSql(QStringLiteral("COALESCE(a.Quantity,0)-COALESCE(a.TakeQuantity,0)"));
     return conn.query(QStringLiteral("SELECT a.OrderNo, a.SerialNo, a.GoodsNo, %1 AS Quantity, b.BarCode, b.GoodsCode, b.GoodsName, b.Model, "
                                      "COALESCE(b.CostPrice,0) AS CostPrice, b.BaseUnit FROM SCManuOrderDetail a LEFT JOIN JBGoods b ON a.GoodsNo=b.GoodsNo WHERE a.OrderNo=? "
                                      "ORDER BY a.SerialNo")

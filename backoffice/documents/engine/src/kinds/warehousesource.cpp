@@ -177,7 +177,7 @@ void refuseReturnBeyondDone(const Session &s, const ReturnedSide &r, const QStri
         return;
     refuse(QStringLiteral("商品\"[%1]%2\" 的退货数量超过了%3未退货的数量（%4），不能审核！")
                .arg(first.text(QStringLiteral("GoodsCode")), first.text(QStringLiteral("GoodsName")), QString::fromUtf8(r.doneName),
-                    QString::number(qMax(0.0, first.toDouble(QStringLiteral("OpenQty"))), 'g', 12)));
+                    QString::number(qMax(0.0, db::OnQuantityGrid(first.toDouble(QStringLiteral("OpenQty")))), 'g', 12)));
 }
 
 void refuseUndoBelowReturned(const Session &s, const ReturnedSide &r, const QString &no, bool red, bool ordersLocked)

@@ -26,6 +26,7 @@
 #include "tavro/services/goodsline.h"
 #include "tavro/services/retail.h"
 
+#include <QSet>
 #include <QDir>
 #include <QUuid>
 
@@ -866,9 +867,28 @@ std::string RandomActions::brokenPromise(const Action &a, const Before &was)
 
 QString RandomActions::picked(K k, int pick)
 {
-    const QStringList all = numbers(k);
+    noteMade(k);
+    const QStringList &all = m_made[int(k)];
     // Counted from the newest, where a document's life goes on.
     return all.isEmpty() ? QString() : all.at(all.size() - 1 - pick % all.size());
+}
+
+void RandomActions::noteMade(K k)
+{
+    const QStringList stored = numbers(k);
+    QStringList &order = m_made[int(k)];
+    const QSet<QString> now(stored.cbegin(), stored.cend());
+    order.removeIf([&](const QString &no) { return !now.contains(no); });
+    const QSet<QString> known(order.cbegin(), order.cend());
+    for (const QString &no : stored)
+        if (!known.contains(no))
+            order << no;
+}
+
+void RandomActions::noteMade()
+{
+    for (int k = int(K::PurchaseOrder); k <= int(K::TillSale); ++k)
+        noteMade(K(k));
 }
 
 void RandomActions::newDocument(K k, int variant)
@@ -1482,6 +1502,8 @@ std::optional<Failure> RandomActions::play(const std::vector<Action> &actions, Q
 {
     // The number counters move with a refused save (its number is drawn before the transaction).
     const QStringList ignored{QStringLiteral("JBBill")};
+    m_made.clear();
+    noteMade();
     for (int i = 0; i < int(actions.size()); ++i) {
         const Action &a = actions[size_t(i)];
         // An offline till works on what it downloaded last (its own step, before the sale).
@@ -1526,6 +1548,7 @@ std::optional<Failure> RandomActions::play(const std::vector<Action> &actions, Q
             }
             continue;
         }
+        noteMade();
         if (const std::string broken = brokenPromise(a, was); !broken.empty())
             return Failure{i, code(a) + " was accepted, but " + broken};
         const std::vector<QString> faults = test::booksBalanceFaults(*conn);

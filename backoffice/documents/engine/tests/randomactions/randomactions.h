@@ -106,7 +106,14 @@ private:
     // One action; throws UserError when the program refuses it.
     void act(const Action &a);
     QStringList numbers(K k);
+    // The pick-th stored document of the kind counted from the one made last: a step's document
+    // after a day close is the one it made, not the day close's receipt, whose number ("SK7")
+    // sorts after the counter's ("SK000011").
     QString picked(K k, int pick);
+    // Brings the order in which the documents were made up to date with what is stored: those gone
+    // leave it, new ones join at its end (by number among themselves); called after each step.
+    void noteMade(K k);
+    void noteMade();
     // Kinds' fill helpers.
     void newDocument(K k, int variant);
     void takeOver(K k, int pick, int variant);
@@ -170,6 +177,7 @@ private:
     bool m_negativeStock = false;
     int m_who = 0;  // the operator of the action being played
     bool m_counting = false;  // plays of the seeds count into tally
+    std::map<int, QStringList> m_made;  // per kind: the stored numbers in the order they were made (the set's own by number)
     std::map<QString, bool> m_keepsCost;  // per table: it has CostFound
     std::unique_ptr<Connection> m_second;
     int m_accountNo = 0;

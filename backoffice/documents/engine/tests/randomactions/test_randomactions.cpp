@@ -122,4 +122,18 @@ TEST_P(RandomActions, FoundSequencesKeepTheBooks)
                  {V::Approve, K::SupplierPayment, 0, 29}, {V::Red, K::Receipt, 2, 34}});
 }
 
+// After a day close a step's pick counts from the document the last step made, not from the day
+// close's receipt, whose number ("SK7") sorts after the counter's ("SK000011"): an approval of the
+// newest right after a new receipt approves that receipt.
+TEST_P(RandomActions, APickAfterADayCloseIsTheDocumentTheLastStepMade)
+{
+    QStringList trace;
+    const std::optional<Failure> failure = play({{V::New, K::TillSale, 0, 37}, {V::DayClose, K::TillSale, 0, 0},
+                                                 {V::New, K::CustomerReceipt, 0, 0}, {V::Approve, K::CustomerReceipt, 0, 0}},
+                                                &trace);
+    ASSERT_FALSE(failure) << failure->what;
+    ASSERT_EQ(trace.size(), 4);
+    EXPECT_FALSE(trace.join(QLatin1Char('|')).contains(QStringLiteral("refused"))) << trace.join(QLatin1Char('\n')).toStdString();
+}
+
 TAVRO_INSTANTIATE_ENGINES(RandomActions);

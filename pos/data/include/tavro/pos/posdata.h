@@ -103,10 +103,12 @@ bool OpenLocalDatabase(const QString &path);
 // The embedded engine's data folder and the PostgreSQL database the server name is completed with
 // (defaults: the till's Data/ folder and "tavro").
 void setServerDefaults(const QString &dataFolder, const QString &pgDatabase);
+// error: why it did not open; refusal: only a reason that says what to do (a login that may not
+// update the server's functions), which the till shows instead of its general words.
 bool ConnectServer(Connection &conn, const QString &server, const QString &user, const QString &database,
-                   const QString &password, QString *error = nullptr);
+                   const QString &password, QString *error = nullptr, QString *refusal = nullptr);
 // Opens and closes a connection to the server (registry only); true when it answered.
-bool TestServerConnection(const QString &server, const QString &user, const QString &password);
+bool TestServerConnection(const QString &server, const QString &user, const QString &password, QString *refusal = nullptr);
 // Connects conServer to the account set marked for tills; sets blnNetMode and blnDemoAccount.
 // The login is recorded (the restores the set has been through, and the till among the programs
 // that have it open); a set another program restores now is refused, naming that program.

@@ -26,8 +26,8 @@ void writeConnectSettings(const QString &iniFile, const ConnectSettings &s);
 struct TillOptions {
     int AmountPoint = 3;
     double PerJFAmount = 1;
-    bool SPNotDiscount = false;    // true only for "0": special-price lines earn points
-    bool VIPNotDiscount = false;   // true only for "0": member-price lines earn points
+    bool SPNotDiscount = true;     // "促销商品不积分": special-price and promotion lines earn no points; off only for "0"
+    bool VIPNotDiscount = true;    // "会员价销售不积分": member-price lines earn no points; off only for "0"
     bool DiscountAdd = false;
     bool blnPrintTwo = false;
     bool ManuDownCX = false;

@@ -3,6 +3,7 @@
 #include "tavro/database/quantity.h"
 #include "tavro/database/money.h"
 #include "tavro/database/stock.h"
+#include "tavro/database/stockmovements.h"
 #include "tavro/platform/dataset.h"
 
 #include <QSet>
@@ -319,16 +320,11 @@ QString accountMovements(const PartnerSide &buy, const PartnerSide &sell)
                             " UNION ALL SELECT d.InRePayType, COALESCE(d.Amount,0) FROM CWBankDetail d JOIN CWBank h ON h.OrderNo=d.OrderNo WHERE h.CheckFlag=1");
 }
 
+using db::StockMovement;
+
 // One source of stock movements: the approved lines of a document table, each line's colour x
 // size cells, or its generic cell when it has none, as every stock posting books them.
-struct Movement {
-    QString header, lines, cs;
-    QString store;  // the header's store column
-    QString sign;   // +1 into the store, -1 out of it
-    QString where;  // which headers moved stock
-};
-
-QString movementCells(const Movement &m)
+QString movementCells(const StockMovement &m)
 {
     return QStringLiteral("SELECT d.GoodsNo, h.%4 AS StoreNo, COALESCE(c.ColorNo,'001') AS ColorNo, COALESCE(c.SizeNo,'001') AS SizeNo, "
                           "(%5)*(CASE WHEN c.SerialNo IS NULL THEN COALESCE(d.Quantity,0) ELSE COALESCE(c.Quantity,0) END) AS Q "
@@ -337,42 +333,12 @@ QString movementCells(const Movement &m)
         .arg(m.header, m.lines, m.cs, m.store, m.sign, m.where);
 }
 
-// The day close's deliveries of sales whose stock the till took at once move nothing again.
-const QString kTillTakenMemo = QStringLiteral("由(零售)单《日结》的方式生成(前台已出库)");
-
-QList<Movement> movements()
-{
-    const QString approved = QStringLiteral("h.CheckFlag=1");
-    auto plain = [&](const char *table, const char *sign) {
-        const QString t = QLatin1String(table);
-        return Movement{t, t + QStringLiteral("Detail"), t + QStringLiteral("DetailCS"), QStringLiteral("StoreNo"), QLatin1String(sign), approved};
-    };
-    QList<Movement> out;
-    out << plain("CKInitStore", "1") << plain("CKCheck", "1") << plain("CKWholeCheck", "1") << plain("CKLose", "-1")
-        << plain("SCInStoreOrder", "1") << plain("SCTakeMaterial", "-1") << plain("SCReturnMaterial", "1")
-        << plain("CKCombine", "-1") << plain("CKDepart", "1");
-    // A warehouse document of neither type (1 receipt or delivery, 2 return) moves nothing.
-    Movement receipts = plain("CKJHCheck", "CASE h.InOutTypeNo WHEN 1 THEN 1 WHEN 2 THEN -1 ELSE 0 END");
-    Movement deliveries = plain("CKXSCheck", "CASE h.InOutTypeNo WHEN 1 THEN -1 WHEN 2 THEN 1 ELSE 0 END");
-    deliveries.where += QStringLiteral(" AND COALESCE(h.Memo,'')<>'%1'").arg(kTillTakenMemo);
-    Movement other = plain("CKOtherInOut", "CASE WHEN h.InOutFlag=1 THEN -1 ELSE 1 END");
-    Movement moveOut = plain("CKMove", "-1"), moveIn = plain("CKMove", "1");
-    moveOut.store = QStringLiteral("OutStoreNo");
-    moveIn.store = QStringLiteral("InStoreNo");
-    // A downloaded web-shop delivery left the shop's store when it came down; its red reversal
-    // (the copy names no download) brings the goods back.
-    Movement shop = plain("B2CCKXSCheck", "-1");
-    shop.where = QStringLiteral("h.B2CDeliveryid IS NOT NULL AND COALESCE(h.HasRed,0)=0");
-    out << receipts << deliveries << other << moveOut << moveIn << shop;
-    return out;
-}
-
 // Every cell each movement booked: the documents' lines, the kits themselves (into the store on
 // assembly, out of it on disassembly) and the till sales whose stock the till took.
 QString stockMovementCells()
 {
     QStringList parts;
-    for (const Movement &m : movements())
+    for (const StockMovement &m : db::stockMovements())
         parts << movementCells(m);
     for (const auto &[table, sign] : {std::pair{"CKCombine", "1"}, std::pair{"CKDepart", "-1"}})
         parts << QStringLiteral("SELECT h.GoodsNo, h.StoreNo, COALESCE(NULLIF(h.ColorNo,''),'001'), COALESCE(NULLIF(h.SizeNo,''),'001'), "
@@ -387,7 +353,7 @@ QString stockMovementCells()
 QStringList movementTables()
 {
     QStringList t{QStringLiteral("QTSaleOrder"), QStringLiteral("QTSaleOrderDetail"), QStringLiteral("JBGoods")};
-    for (const Movement &m : movements())
+    for (const StockMovement &m : db::stockMovements())
         t << m.header << m.lines << m.cs;
     t.removeDuplicates();
     return t;
@@ -549,28 +515,20 @@ void addProduction(QList<Invariant> &out)
 // another document set since, carries the cost beyond them (10 at 10 less 9 returned at 12 leaves 1
 // at -8). What bounds it is the divisor: the stock left is at least one quantity step (0.0001), so a
 // cost is at most the largest price times the quantity moved over that step. A cost divided by a
-// binary hair of nothing (0.1 + 0.2 - 0.3) is 10^12 times and more beyond it. The prices are every
-// line's, approved or not, of the documents that set or average a cost (purchase receipts and
-// return-outs, opening stock, production stock-ins, kits, cost adjustments); at least 1, for goods
-// whose lines are priced 0 and whose cost is the one they were created with. Goods with no such
-// line are held to the figure range (99999999) a cost can be typed in.
+// binary hair of nothing (0.1 + 0.2 - 0.3) is 10^12 times and more beyond it. The reach is the
+// upgrade's cost mend's (db::costReachSql): the prices of the documents that set or average a cost
+// and the quantities of those and of every kind that brings stock in. Goods with no such line are
+// held to the figure range (99999999) a cost can be typed in.
 void addGoodsCosts(QList<Invariant> &out)
 {
-    const QString prices = QStringLiteral(
-        "SELECT GoodsNo, Price AS P, Quantity AS Q FROM CKJHCheckDetail UNION ALL SELECT GoodsNo, CKPrice, Quantity FROM CKInitStoreDetail "
-        "UNION ALL SELECT GoodsNo, CKPrice, Quantity FROM SCInStoreOrderDetail UNION ALL SELECT GoodsNo, CKPrice, Quantity FROM CKCombine "
-        "UNION ALL SELECT GoodsNo, CkNPrice, 0 FROM CKAdjustPcDetail");
-    const QString reach = QStringLiteral("CASE WHEN p.GoodsNo IS NULL THEN 99999999 ELSE (CASE WHEN p.P>1 THEN p.P ELSE 1 END)"
-                                         "*(CASE WHEN p.Q>1 THEN p.Q ELSE 1 END)*10000 END");
+    const QString reach = QStringLiteral("CASE WHEN p.GoodsNo IS NULL THEN 99999999 ELSE %1 END").arg(db::costReachSql(QStringLiteral("p")));
     out << Invariant{QStringLiteral("goods cost beyond the reach of the prices it was formed from"),
-                     {QStringLiteral("JBGoods"), QStringLiteral("CKJHCheckDetail"), QStringLiteral("CKInitStoreDetail"), QStringLiteral("SCInStoreOrderDetail"),
-                      QStringLiteral("CKCombine"), QStringLiteral("CKAdjustPcDetail")},
+                     QStringList{QStringLiteral("JBGoods")} + db::costReachTables(),
                      QStringLiteral("CostPrice"),
                      QStringLiteral("reach"),
                      QStringLiteral("SELECT K, A, E FROM (SELECT 'JBGoods ' || g.GoodsNo AS K, COALESCE(g.CostPrice,0) AS A, %1 AS E FROM JBGoods g "
-                                    "LEFT JOIN (SELECT GoodsNo, MAX(ABS(COALESCE(P,0))) AS P, SUM(ABS(COALESCE(Q,0))) AS Q FROM (%2) l "
-                                    "WHERE GoodsNo IS NOT NULL GROUP BY GoodsNo) p ON p.GoodsNo=g.GoodsNo) q WHERE NOT (ABS(A)<=E) ORDER BY K")
-                         .arg(reach, prices)};
+                                    "LEFT JOIN (%2) p ON p.GoodsNo=g.GoodsNo) q WHERE NOT (ABS(A)<=E) ORDER BY K")
+                         .arg(reach, db::costReachPricesSql())};
 }
 
 // Every stored sum of money lies on the money grid: a binary hair (100.69999999999999 for
