@@ -391,6 +391,9 @@ void backupAccount(Connection &conn, const QString &dbName, const QString &file,
 QString restoreAccount(Connection &conn, const QString &file, const QString &dbName, bool replace = false, const Progress &progress = {});
 // Schema version recorded in a backup file; throws DbError when the file is missing or no backup.
 int backupSchemaVersion(const QString &file);
+// When a backup file was written (its BackupInfo); invalid when file is no readable backup. Reads
+// the record alone, without checking the file.
+QDateTime backupDate(const QString &file);
 
 // ---- copying rows between two connections (any engines)
 // Appends the source rows meeting condition (composed SQL text, "1=1" when empty) to the
