@@ -249,7 +249,7 @@ SetRestoreState setRestoreState(Connection &conn, const QString &dbName)
 
 QString restoringMessage(const QString &setName, const QString &holder)
 {
-    return QStringLiteral("帐套“%1”正在被其他程序恢复数据（%2），请稍后再试！").arg(setName, holder);
+    return QStringLiteral("帐套“%1”正在被%2恢复数据，请稍后再试！").arg(setName, holder);
 }
 
 void holdSetForRestore(Connection &conn, const QString &dbName)
@@ -265,7 +265,7 @@ void holdSetForRestore(Connection &conn, const QString &dbName)
         // Taken under the record's lock, before the record names this program: whoever reads the
         // record then finds the lock held. A holder that died left it free.
         if (!takeRestoreLock(conn, name))
-            throw DbError(restoringMessage(dbName, QStringLiteral("程序")), DbError::Kind::Conflict);
+            throw DbError(restoringMessage(dbName, QStringLiteral("其他程序")), DbError::Kind::Conflict);
         try {
             if (r.found)
                 conn.exec(QStringLiteral("UPDATE msdb.SetRestores SET HostName=?, ProcessId=?, ProgramName=?, Started=GetDate() WHERE DBName=?"),
@@ -381,10 +381,15 @@ void trackOpenSet(Connection &conn)
 
 SetReplacementState setReplacedSinceLogin(Connection &conn, const QString &database)
 {
-    const SetRestoreState state = setRestoreState(conn, database);
-    if (state.restoring)
-        return {SetReplacement::Restoring, state.holder};
-    if (!g_loggedIn.database.isEmpty() && g_loggedIn.database.compare(database, Qt::CaseInsensitive) == 0 && state.restoreNo != g_loggedIn.restoreNo)
+    // Asked before every write: the set logged in to has its registry since the login, and its
+    // hold and count are one row, read in one statement (the holder's lock only while one is named).
+    const bool loggedIn = !g_loggedIn.database.isEmpty() && g_loggedIn.database.compare(database, Qt::CaseInsensitive) == 0;
+    if (!loggedIn)
+        ensureRegistry(conn);
+    const RestoreRow r = restoreRow(conn, database.trimmed().toLower(), false);
+    if (r.byOther)
+        return {SetReplacement::Restoring, r.holder};
+    if (loggedIn && r.restoreNo != g_loggedIn.restoreNo)
         return {SetReplacement::Restored, {}};
     return {};
 }

@@ -59,6 +59,9 @@ TEST_P(PosDataTest, NoSetMarkedForTillsLeavesTheTillOffline)
 TEST_P(PosDataTest, TheTillsLoginWaitsForARestoreOnAnotherComputerAndRecordsItself)
 {
     const QString set = dbName.toLower();
+    // The set named as the back office's account list names it.
+    const QString account = QStringLiteral("企业版(默认帐套)");
+    conn->exec(QStringLiteral("UPDATE msdb.AccountInfo SET AccountName=? WHERE AccountNo=?"), Params{account, accountNo});
     // This process holds the restore's lock for the other computer, "office-2".
     db::holdSetForRestore(*conn, set);
     conn->exec(QStringLiteral("UPDATE msdb.SetRestores SET HostName='office-2', ProcessId=1, ProgramName='Tavrox' WHERE DBName=?"), Params{set});
@@ -66,8 +69,8 @@ TEST_P(PosDataTest, TheTillsLoginWaitsForARestoreOnAnotherComputerAndRecordsItse
         Told told;
         EXPECT_FALSE(connectTill());
         EXPECT_FALSE(Till().blnNetMode);
-        EXPECT_EQ(told.texts, QStringList{QStringLiteral("帐套“%1”正在被其他程序恢复数据（Tavrox（计算机 office-2，进程 1）），请在恢复完成后再进行【连网销售】！")
-                                              .arg(set)});
+        EXPECT_EQ(told.texts, QStringList{QStringLiteral("帐套“%1”正在被Tavrox（计算机 office-2，进程 1）恢复数据，请在恢复完成后再进行【连网销售】！")
+                                              .arg(account)});
     }
     conn->exec(QStringLiteral("UPDATE msdb.SetRestores SET HostName=NULL, ProcessId=NULL WHERE DBName=?"), Params{set});
     db::releaseSetFromRestore(*conn, set);

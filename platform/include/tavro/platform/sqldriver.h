@@ -81,6 +81,7 @@ public:
     // process killed, its computer gone), so that other computers can tell a live holder from a
     // dead one. Taking it again while holding it is no error. False when another session holds
     // it; true, and nothing held, where the engine has no sessions of its own (the embedded one).
+    // The session taking it turns off the server's idle and statement limits for itself.
     virtual bool takeSessionLock(Connection &, int key) { (void)key; return true; }
     virtual void releaseSessionLock(Connection &, int key) { (void)key; }
     // Whether some session holds the lock on key now; nullopt where the engine cannot tell.
