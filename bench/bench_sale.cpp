@@ -1,5 +1,6 @@
 // The till's sale engine: a scan turned into a priced line with 100,000 goods and 20 promotions in
-// force (connected and offline), saving a sale of 30 lines (to the local file and to the server),
+// force (connected and offline), saving a sale of 30 lines and of one line (to the local file and
+// to the server, counting the server's statements),
 // and uploading 5,000 offline sales, on each server engine.
 #include "benchengines.h"
 
@@ -101,27 +102,38 @@ void BM_ScanToPricedLine(benchmark::State &state, const bench::Engine &engine, b
     }
 }
 
-void ringThirty(pos::SaleEngine &sale)
+void ring(pos::SaleEngine &sale, int lines)
 {
     sale.NewSale();
-    for (int l = 1; l <= 30; ++l)
+    for (int l = 1; l <= lines; ++l)
         sale.AddGoods(QStringLiteral("C%1").arg(l * 13));
     sale.RecalcSaleTotals();
     sale.dtsMain.setValue(0, QStringLiteral("CashAmount"), sale.realAmount());
 }
 
-void BM_SaveThirtyLines(benchmark::State &state, const bench::Engine &engine, bool online)
+// A sale of lines saved; connected, the till is logged in to the set as at its start, so the
+// save checks the set's restore hold and count as a till's does. Counts the server's statements.
+void BM_SaveSale(benchmark::State &state, const bench::Engine &engine, bool online, int lines)
 {
     openTill(engine);
     pos::Till().blnNetMode = online;
+    Connection &server = pos::DMFM().conServer;
+    if (online)
+        db::trackOpenSet(server);
     pos::SaleEngine sale;
+    qint64 statements = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        ringThirty(sale);
+        ring(sale, lines);
+        const int before = server.statementCount();
         state.ResumeTiming();
         if (!pos::SaveSaleOrder(sale.dtsMain, sale.dtsDetail, true))
             state.SkipWithError("save failed");
+        state.PauseTiming();
+        statements += server.statementCount() - before;
+        state.ResumeTiming();
     }
+    state.counters["server_statements"] = benchmark::Counter(double(statements), benchmark::Counter::kAvgIterations);
 }
 
 void BM_UploadOfflineSales(benchmark::State &state, const bench::Engine &engine)
@@ -131,7 +143,7 @@ void BM_UploadOfflineSales(benchmark::State &state, const bench::Engine &engine)
     for (auto _ : state) {
         state.PauseTiming();
         pos::Till().blnNetMode = false;
-        ringThirty(sale);
+        ring(sale, 30);
         // 5,000 offline sales of three lines each.
         sale.dtsDetail.last();
         while (sale.dtsDetail.rowCount() > 3)
@@ -170,8 +182,10 @@ int main(int argc, char **argv)
             const std::string mode = online ? "Online/" : "Offline/";
             benchmark::RegisterBenchmark(("ScanToPricedLine/" + mode + e.name).c_str(), BM_ScanToPricedLine, e, online)
                 ->Unit(benchmark::kMillisecond)->Iterations(300);
-            benchmark::RegisterBenchmark(("SaveThirtyLines/" + mode + e.name).c_str(), BM_SaveThirtyLines, e, online)
+            benchmark::RegisterBenchmark(("SaveThirtyLines/" + mode + e.name).c_str(), BM_SaveSale, e, online, 30)
                 ->Unit(benchmark::kMillisecond)->Iterations(20);
+            benchmark::RegisterBenchmark(("SaveOneLine/" + mode + e.name).c_str(), BM_SaveSale, e, online, 1)
+                ->Unit(benchmark::kMillisecond)->Iterations(200);
         }
         benchmark::RegisterBenchmark((std::string("UploadOfflineSales5000/") + e.name).c_str(), BM_UploadOfflineSales, e)
             ->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -18,6 +18,21 @@ struct StockCell {
     double quantity = 0;
 };
 
+// Appends the cells of one goods to a document's colour x size rows under its line's serial number.
+inline void appendCells(Dataset &cs, int serialNo, const QString &goods, const QList<StockCell> &cells)
+{
+    for (const StockCell &cell : cells) {
+        if (cell.goods != goods)
+            continue;
+        cs.append();
+        cs.setValue(QStringLiteral("SerialNo"), serialNo);
+        cs.setValue(QStringLiteral("ColorNo"), cell.color);
+        cs.setValue(QStringLiteral("SizeNo"), cell.size);
+        cs.setValue(QStringLiteral("Quantity"), cell.quantity);
+        cs.post();
+    }
+}
+
 // Approves one opening-stock document of store holding the cells, a line per goods (in the
 // order first named) at the goods' own cost, so the goods keep their cost. Returns its number.
 inline QString approveOpeningStock(Connection &c, const QString &store, const QList<StockCell> &cells)
@@ -44,17 +59,7 @@ inline QString approveOpeningStock(Connection &c, const QString &store, const QL
         l.setValue(QStringLiteral("CKPrice"), cost);
         l.setValue(QStringLiteral("CKAmount"), quantity * cost);
         l.post();
-        for (const StockCell &cell : cells) {
-            if (cell.goods != goods[i])
-                continue;
-            Dataset &cs = d.colorSize();
-            cs.append();
-            cs.setValue(QStringLiteral("SerialNo"), i + 1);
-            cs.setValue(QStringLiteral("ColorNo"), cell.color);
-            cs.setValue(QStringLiteral("SizeNo"), cell.size);
-            cs.setValue(QStringLiteral("Quantity"), cell.quantity);
-            cs.post();
-        }
+        appendCells(d.colorSize(), i + 1, goods[i], cells);
     }
     d.save();
     d.approve();

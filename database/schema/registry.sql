@@ -34,6 +34,7 @@ CREATE TABLE IF NOT EXISTS msdb.OpenSets (
     ProcessId   BIGINT NOT NULL,
     ProgramName VARCHAR(100),
     Heartbeat   {DATETIME},
+    LockKey     INTEGER,
     PRIMARY KEY (DBName, HostName, ProcessId)
 )
 ;

@@ -215,6 +215,21 @@ void removeLeftoverParts(const QFileInfo &target)
 
 } // namespace
 
+QDateTime backupDate(const QString &file)
+{
+    if (!QFileInfo(file).isFile())
+        return {};
+    try {
+        Connection c;
+        openFile(c, file, true);
+        if (!c.tableExists(kBackupInfo))
+            return {};
+        return c.scalar(QStringLiteral("SELECT MAX(BackupDate) FROM BackupInfo")).toDateTime();
+    } catch (const DbError &) {
+        return {};
+    }
+}
+
 int backupSchemaVersion(const QString &file)
 {
     Connection c;

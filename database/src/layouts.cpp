@@ -3,11 +3,25 @@
 #include "tavro/platform/dataset.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QVector>
 #include <algorithm>
 
 namespace tavro::db {
+
+QString figureFormat(const QString &fieldName)
+{
+    static const QRegularExpression percentage(QStringLiteral("(Discount|(?<!Unit)Rate)$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression amount(QStringLiteral("(Amount|Amt|Fee|MoneyPaid|NeedPay)$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression price(QStringLiteral("(Price|PriceLevel[0-9])$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression quantity(QStringLiteral("(Quantity|Qty)(CS|_[A-Z])?$|Storage$"), QRegularExpression::CaseInsensitiveOption);
+    if (percentage.match(fieldName).hasMatch() || amount.match(fieldName).hasMatch())
+        return QStringLiteral("0.##");
+    if (price.match(fieldName).hasMatch() || quantity.match(fieldName).hasMatch())
+        return QStringLiteral("0.###");
+    return {};
+}
 
 // ---- column settings
 

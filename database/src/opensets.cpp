@@ -51,7 +51,7 @@ bool holderAlive(const QString &host, qint64 pid, const QDateTime &started, cons
     return started.secsTo(now) <= kUnfinishedStaleSeconds;
 }
 
-// The key of the lock a restore of the set holds while it runs (a stable hash of its name).
+// The key of a session lock named by text (a stable hash): a restore's lock is named by its set.
 int restoreLockKey(const QString &name)
 {
     quint32 h = 2166136261u;
@@ -87,6 +87,13 @@ std::map<QString, std::unique_ptr<Connection>> &restoreLocks()
     }();
     (void)closedAtEnd;
     return locks;
+}
+
+// The lock a program holds while it has the set open, named by the set, its computer and process;
+// its record keeps the key, so that every computer can ask whether the program still lives.
+QString openSetLock(const QString &name)
+{
+    return QStringLiteral("open/%1/%2/%3").arg(name, hostName()).arg(processId());
 }
 
 bool takeRestoreLock(Connection &conn, const QString &name)
@@ -161,6 +168,9 @@ bool announceOpenSet(Connection &conn, const QString &dbName)
     ensureRegistry(conn);
     const QString name = dbName.trimmed().toLower();
     const QString program = QCoreApplication::applicationName().left(100);
+    // The program's lock is held before its record names it: whoever reads the record finds it.
+    const QString lock = openSetLock(name);
+    const QVariant key = takeRestoreLock(conn, lock) ? QVariant(restoreLockKey(lock)) : QVariant(QMetaType(QMetaType::Int));
     return conn.guarded([&] {
         Transaction t(conn);
         // Checked in the transaction that records it: a restore holds the set before it looks at
@@ -168,8 +178,8 @@ bool announceOpenSet(Connection &conn, const QString &dbName)
         if (restoredByOther(conn, name))
             return false;
         conn.exec(QStringLiteral("DELETE FROM msdb.OpenSets WHERE DBName=? AND HostName=? AND ProcessId=?"), Params{name, hostName(), processId()});
-        conn.exec(QStringLiteral("INSERT INTO msdb.OpenSets (DBName, HostName, ProcessId, ProgramName, Heartbeat) VALUES (?, ?, ?, ?, GetDate())"),
-                  Params{name, hostName(), processId(), program});
+        conn.exec(QStringLiteral("INSERT INTO msdb.OpenSets (DBName, HostName, ProcessId, ProgramName, Heartbeat, LockKey) VALUES (?, ?, ?, ?, GetDate(), ?)"),
+                  Params{name, hostName(), processId(), program, key});
         t.commit();
         return true;
     });
@@ -184,13 +194,16 @@ void withdrawOpenSet(Connection &conn, const QString &dbName)
         condition += QStringLiteral(" AND DBName=?");
         params << dbName.trimmed().toLower();
     }
+    const Dataset mine = conn.query(QStringLiteral("SELECT DBName FROM msdb.OpenSets WHERE ") + condition, params);
     conn.guarded([&] { conn.exec(QStringLiteral("DELETE FROM msdb.OpenSets WHERE ") + condition, params); });
+    for (int r = 0; r < mine.rowCount(); ++r)
+        releaseRestoreLock(openSetLock(mine.value(r, 0).toString()));
 }
 
 QList<OpenSetUser> otherOpenSetUsers(Connection &conn, const QString &dbName)
 {
     ensureRegistry(conn);
-    const Dataset rows = conn.query(QStringLiteral("SELECT HostName, ProcessId, ProgramName, Heartbeat, GetDate() AS Now FROM msdb.OpenSets WHERE DBName=?"),
+    const Dataset rows = conn.query(QStringLiteral("SELECT HostName, ProcessId, ProgramName, Heartbeat, LockKey, GetDate() AS Now FROM msdb.OpenSets WHERE DBName=?"),
                                     Params{dbName.trimmed().toLower()});
     QList<OpenSetUser> out;
     for (int r = 0; r < rows.rowCount(); ++r) {
@@ -201,7 +214,13 @@ QList<OpenSetUser> otherOpenSetUsers(Connection &conn, const QString &dbName)
         u.heartbeat = rows.value(r, QStringLiteral("Heartbeat")).toDateTime();
         if (u.hostName == hostName() && u.processId == processId())
             continue;
-        if (alive(u.hostName, u.processId, u.heartbeat, rows.value(r, QStringLiteral("Now")).toDateTime())) {
+        // A program on another computer lives while the lock its record names is held: the
+        // server, or the system for a file, drops it with the program, so a dead one blocks
+        // nobody from that moment; without a lock, while it beats.
+        std::optional<bool> locked;
+        if (u.hostName != hostName() && !rows.value(r, QStringLiteral("LockKey")).isNull())
+            locked = conn.driver().sessionLockHeld(conn, rows.value(r, QStringLiteral("LockKey")).toInt());
+        if (locked ? *locked : alive(u.hostName, u.processId, u.heartbeat, rows.value(r, QStringLiteral("Now")).toDateTime())) {
             out << u;
             continue;
         }
@@ -249,7 +268,7 @@ SetRestoreState setRestoreState(Connection &conn, const QString &dbName)
 
 QString restoringMessage(const QString &setName, const QString &holder)
 {
-    return QStringLiteral("帐套“%1”正在被其他程序恢复数据（%2），请稍后再试！").arg(setName, holder);
+    return QStringLiteral("帐套“%1”正在被%2恢复数据，请稍后再试！").arg(setName, holder);
 }
 
 void holdSetForRestore(Connection &conn, const QString &dbName)
@@ -265,7 +284,7 @@ void holdSetForRestore(Connection &conn, const QString &dbName)
         // Taken under the record's lock, before the record names this program: whoever reads the
         // record then finds the lock held. A holder that died left it free.
         if (!takeRestoreLock(conn, name))
-            throw DbError(restoringMessage(dbName, QStringLiteral("程序")), DbError::Kind::Conflict);
+            throw DbError(restoringMessage(dbName, QStringLiteral("其他程序")), DbError::Kind::Conflict);
         try {
             if (r.found)
                 conn.exec(QStringLiteral("UPDATE msdb.SetRestores SET HostName=?, ProcessId=?, ProgramName=?, Started=GetDate() WHERE DBName=?"),
@@ -381,10 +400,15 @@ void trackOpenSet(Connection &conn)
 
 SetReplacementState setReplacedSinceLogin(Connection &conn, const QString &database)
 {
-    const SetRestoreState state = setRestoreState(conn, database);
-    if (state.restoring)
-        return {SetReplacement::Restoring, state.holder};
-    if (!g_loggedIn.database.isEmpty() && g_loggedIn.database.compare(database, Qt::CaseInsensitive) == 0 && state.restoreNo != g_loggedIn.restoreNo)
+    // Asked before every write: the set logged in to has its registry since the login, and its
+    // hold and count are one row, read in one statement (the holder's lock only while one is named).
+    const bool loggedIn = !g_loggedIn.database.isEmpty() && g_loggedIn.database.compare(database, Qt::CaseInsensitive) == 0;
+    if (!loggedIn)
+        ensureRegistry(conn);
+    const RestoreRow r = restoreRow(conn, database.trimmed().toLower(), false);
+    if (r.byOther)
+        return {SetReplacement::Restoring, r.holder};
+    if (loggedIn && r.restoreNo != g_loggedIn.restoreNo)
         return {SetReplacement::Restored, {}};
     return {};
 }

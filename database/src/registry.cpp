@@ -77,13 +77,17 @@ bool restoreHolderNamed(Connection &conn)
     return conn.driver().columnNames(conn, QStringLiteral("msdb.SetRestores")).contains(QStringLiteral("ProgramName"), Qt::CaseInsensitive);
 }
 
+// The column a registry made by an earlier version lacks: the lock an open set's program holds.
+bool openSetLocked(Connection &conn)
+{
+    return conn.driver().columnNames(conn, QStringLiteral("msdb.OpenSets")).contains(QStringLiteral("LockKey"), Qt::CaseInsensitive);
+}
+
 bool registryExists(Connection &conn)
 {
-    for (const QString &table : {kRegistryTable, QStringLiteral("msdb.OpenSets")}) {
-        if (conn.driver().columnNames(conn, table).isEmpty())
-            return false;
-    }
-    return restoreHolderNamed(conn);
+    if (conn.driver().columnNames(conn, kRegistryTable).isEmpty())
+        return false;
+    return openSetLocked(conn) && restoreHolderNamed(conn);
 }
 
 bool registryHas(Connection &conn, const QString &condition, const QVariant &value)
@@ -103,6 +107,8 @@ void ensureRegistry(Connection &conn)
             conn.execSchema(detail::readResource(detail::kResourceRoot + QStringLiteral("/schema/registry.sql")));
             if (!restoreHolderNamed(conn))
                 conn.exec(QStringLiteral("ALTER TABLE msdb.SetRestores ADD COLUMN ProgramName VARCHAR(100)"));
+            if (!openSetLocked(conn))
+                conn.exec(QStringLiteral("ALTER TABLE msdb.OpenSets ADD COLUMN LockKey INTEGER"));
         });
     } catch (const DbError &) {
         // Another program may have created it at the same moment.

@@ -1,6 +1,7 @@
 #include "tavro/database/accountdb.h"
 
 #include "internal.h"
+#include "tavro/database/layouts.h"
 #include "tavro/report/listtemplate.h"
 
 #include <QFile>
@@ -50,7 +51,7 @@ QList<ShippedReport> shippedReports()
         QList<report::ListColumn> columns;
         for (const ModuleField &f : it->fields)
             if (f.visible)
-                columns.append({f.fieldName, f.caption, f.width, f.sum});
+                columns.append({f.fieldName, f.caption, f.width, f.sum, figureFormat(f.fieldName)});
         return std::pair(it->dataNo, columns);
     };
 

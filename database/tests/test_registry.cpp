@@ -1,6 +1,9 @@
 #include "accounttest.h"
 
+#include "tavro/test/waits.h"
+
 #include <QDateTime>
+#include <QScopeGuard>
 #include <unistd.h>
 
 using namespace tavro;
@@ -228,7 +231,7 @@ TEST_P(RegistryTest, ARestoreHoldsTheSetAgainstOtherProgramsWhileItsProgramLives
                 ADD_FAILURE() << "held twice";
             } catch (const DbError &e) {
                 EXPECT_TRUE(e.isConflict());
-                EXPECT_EQ(e.text(), QStringLiteral("帐套“%1”正在被其他程序恢复数据（Tavrox（计算机 till-2，进程 1）），请稍后再试！").arg(set));
+                EXPECT_EQ(e.text(), QStringLiteral("帐套“%1”正在被Tavrox（计算机 till-2，进程 1）恢复数据，请稍后再试！").arg(set));
             }
             // The lock goes with this process's hold.
             conn->exec(QStringLiteral("UPDATE msdb.SetRestores SET HostName=?, ProcessId=? WHERE DBName=?"), Params{here, qint64(::getpid()), set});
@@ -244,6 +247,45 @@ TEST_P(RegistryTest, ARestoreHoldsTheSetAgainstOtherProgramsWhileItsProgramLives
         db::withdrawOpenSet(*conn, set);
         conn->exec(QStringLiteral("DELETE FROM msdb.SetRestores WHERE DBName=?"), Params{set});
     }
+}
+
+// A restore's hold lives on a session of its own, which the server's idle limits do not end: in a
+// database of the test's own whose sessions the server ends after a short idle time, an ordinary
+// session left idle since the hold was taken is ended, and the hold's session still holds.
+TEST_P(RegistryTest, ARestoresHoldOutlivesTheServersIdleLimit)
+{
+    if (engine() != Engine::PostgreSQL)
+        GTEST_SKIP() << "the embedded engine's hold is a lock on a file, no session the server ends";
+    const QString serverDb = QStringLiteral("tavro_idle_%1").arg(QCoreApplication::applicationPid());
+    const ConnectParams p = pgLoginParams(PgLogin::Superuser, serverDb);
+    {
+        Connection make;   // its first open makes the database
+        make.open(p);
+    }
+    const auto dropped = qScopeGuard([&] { conn->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(serverDb)); });
+    conn->exec(QStringLiteral("ALTER DATABASE %1 SET idle_session_timeout='200ms'").arg(serverDb));
+    const QString set = uniqueDatabaseName(QStringLiteral("idle")).toLower();
+    {
+        Connection program;
+        program.open(p);
+        db::holdSetForRestore(program, set);
+    }
+    Connection plain;
+    plain.open(p);
+    const int plainPid = plain.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+    const auto sessionsLeft = [&](const QString &where, const QVariant &value) {
+        return conn->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity a WHERE ") + where, Params{value}).toInt();
+    };
+    // The server ends the plain session once it has been idle for its limit.
+    tavro::test::waitUntil([&] { return sessionsLeft(QStringLiteral("a.pid=?"), plainPid) == 0; });
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_locks l JOIN pg_database d ON d.oid=l.database "
+                                          "WHERE l.locktype='advisory' AND l.granted AND d.datname=?"),
+                           Params{serverDb})
+                  .toInt(),
+              1);
+    Connection release;
+    release.open(p);
+    db::releaseSetFromRestore(release, set);
 }
 
 TAVRO_INSTANTIATE_ENGINES(RegistryTest);

@@ -1013,7 +1013,7 @@ Dataset Connection::Statement::query(const Params &params)
 {
     m_q.setForwardOnly(true);
     exec(params);
-    return Dataset::fromQuery(m_q);
+    return Dataset::fromQuery(m_q, &m_conn.driver());
 }
 
 // ---- Transaction

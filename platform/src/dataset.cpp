@@ -541,9 +541,11 @@ Dataset Dataset::fromQuery(QSqlQuery &query, const SqlDriver *driver)
     const int n = rec.count();
     QStringList names;
     QList<QMetaType> types;
+    const QList<bool> declared = driver ? driver->declaredColumns(query, n) : QList<bool>();
     for (int i = 0; i < n; ++i) {
         names << rec.fieldName(i);
-        types << rec.field(i).metaType();
+        // An undeclared column's type as the Qt driver gives it is its first row's: the rows decide.
+        types << (declared.value(i, true) ? rec.field(i).metaType() : QMetaType());
     }
     if (n == 0)
         return fromRows(names, types, {});
@@ -592,18 +594,29 @@ Dataset Dataset::fromRows(const QStringList &names, const QList<QMetaType> &type
         D.view.push_back(r.get());
         D.rows.push_back(std::move(r));
     }
-    // The embedded engine reports declared types it does not know (SMALLINT, DOUBLE PRECISION,
-    // computed columns) as text; the values themselves carry their real type.
+    // The embedded engine reports declared types it does not know (SMALLINT, DOUBLE PRECISION)
+    // as text and has none for computed columns: every row's value tells the kind, never one row
+    // alone. A text anywhere makes text; otherwise a real anywhere makes the column real, as a sum
+    // whose first rows are empty or whole is. A column empty in every row keeps what it was given.
     for (int i = 0; i < n; ++i) {
-        if (D.types.at(i).id() != QMetaType::QString)
+        const int given = D.types.at(i).id();
+        if (given != QMetaType::QString && given != QMetaType::UnknownType)
             continue;
+        QMetaType kind;
         for (const auto &row : D.rows) {
             if (row->packed.isNull(i))
                 continue;
             const QMetaType t = row->packed.metaType(i);
-            if (t.id() != QMetaType::QString)
-                D.types[i] = t;
-            break;
+            if (!detail::isNumericType(t.id()) || t.id() == QMetaType::Bool) {
+                kind = t;
+                break;
+            }
+            if (!kind.isValid() || t.id() == QMetaType::Double)
+                kind = t;
+        }
+        if (kind.isValid()) {
+            D.types[i] = kind;
+            D.numeric[i] = detail::isNumericType(kind.id());
         }
     }
     D.cur = D.view.empty() ? -1 : 0;
@@ -635,6 +648,20 @@ int Dataset::fieldIndex(const QString &name) const
 QMetaType Dataset::fieldType(int index) const
 {
     return index >= 0 && index < d->data.types.size() ? d->data.types.at(index) : QMetaType();
+}
+
+bool isFigureType(QMetaType type)
+{
+    return type.isValid() && type.id() != QMetaType::Bool && detail::isNumericType(type.id());
+}
+
+void Dataset::declareFieldType(int index, QMetaType type)
+{
+    Impl::Data &D = d->data;
+    if (index < 0 || index >= D.types.size() || D.types.at(index).isValid())
+        return;
+    D.types[index] = type;
+    D.numeric[index] = type.isValid() && detail::isNumericType(type.id());
 }
 
 void Dataset::addField(const QString &name, QMetaType type)

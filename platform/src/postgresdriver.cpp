@@ -341,6 +341,12 @@ public:
     {
         if (sessionLockHeldHere(conn, key))
             return true;
+        // The lock lasts as long as the session: the server's idle and statement limits (for the
+        // server, the role or the database) must not end it while its program lives.
+        // One statement, and only the limits this server knows (idle_session_timeout is newer).
+        conn.run(QStringLiteral("SELECT set_config(name, '0', false) FROM pg_settings WHERE name IN "
+                                "('idle_session_timeout', 'idle_in_transaction_session_timeout', 'statement_timeout')"),
+                 Params{});
         QSqlQuery q = conn.run(QStringLiteral("SELECT pg_try_advisory_lock(CAST(? AS INTEGER), CAST(? AS INTEGER))"), Params{kSessionLockClass, key});
         return nextRow(q) && q.value(0).toBool();
     }

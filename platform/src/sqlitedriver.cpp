@@ -295,17 +295,37 @@ public:
     // driver's copy of every value. Qt steps a statement once when it executes it; a statement
     // that ran is positioned on its first row while it is busy, and one that never ran is stepped
     // here first.
+    // The statement of an executed query with this many columns, or null.
+    static sqlite3_stmt *statementOf(QSqlQuery &query, int columns)
+    {
+        if (!query.isSelect() || !query.result())
+            return nullptr;
+        const QVariant h = query.result()->handle();
+        if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3_stmt*") != 0)
+            return nullptr;
+        sqlite3_stmt *stmt = *static_cast<sqlite3_stmt *const *>(h.constData());
+        return stmt && sqlite3_column_count(stmt) == columns ? stmt : nullptr;
+    }
+
+    QList<bool> declaredColumns(QSqlQuery &query, int columns) const override
+    {
+        sqlite3_stmt *stmt = statementOf(query, columns);
+        if (!stmt)
+            return {};
+        QList<bool> declared;
+        for (int i = 0; i < columns; ++i)
+            declared << (sqlite3_column_decltype(stmt, i) != nullptr);
+        return declared;
+    }
+
     RowReader rowReader(QSqlQuery &query, int columns) const override
     {
-        if (!query.isForwardOnly() || !query.isSelect() || !query.result())
+        if (!query.isForwardOnly())
             return {};
         if (query.numericalPrecisionPolicy() != QSql::LowPrecisionDouble && query.numericalPrecisionPolicy() != QSql::HighPrecision)
             return {};
-        const QVariant h = query.result()->handle();
-        if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3_stmt*") != 0)
-            return {};
-        sqlite3_stmt *stmt = *static_cast<sqlite3_stmt *const *>(h.constData());
-        if (!stmt || sqlite3_column_count(stmt) != columns)
+        sqlite3_stmt *stmt = statementOf(query, columns);
+        if (!stmt)
             return {};
         const bool ran = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_VM_STEP, 0) > 0;
         enum class At { Row, BeforeRow, End };

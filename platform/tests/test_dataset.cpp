@@ -996,6 +996,35 @@ TEST_P(DatasetDb, FromQueryReadsFieldsAndRows)
     EXPECT_TRUE(empty.eof());
 }
 
+// Whether a column holds figures is never its first row's word: a sum empty in its first rows, a
+// CASE whole in one row and real in the next, a count and a text read as such on both engines;
+// a sum empty in every row is whatever its query declares it (the server says; the embedded
+// engine says nothing and the query's owner declares it), and a told kind stays.
+TEST_P(DatasetDb, AColumnsKindComesFromItsQueryNeverItsFirstRow)
+{
+    Dataset ds = conn->query(QStringLiteral(
+        "SELECT Code, SUM(CASE WHEN Code<>'C1' THEN Price ELSE NULL END) AS Later, SUM(CASE WHEN Code='C3' THEN Price ELSE 0 END) AS Mixed, "
+        "SUM(CASE WHEN Code='X' THEN Price ELSE NULL END) AS Never, COUNT(*) AS N, MAX(CASE WHEN Code<>'C1' THEN Name END) AS LaterName "
+        "FROM Items GROUP BY Code ORDER BY Code"));
+    ASSERT_EQ(ds.rowCount(), 3);
+    ASSERT_TRUE(ds.value(0, QStringLiteral("Later")).isNull());
+    const QMetaType real = QMetaType::fromType<double>();
+    EXPECT_EQ(ds.fieldType(ds.fieldIndex(QStringLiteral("Later"))), real);
+    EXPECT_EQ(ds.fieldType(ds.fieldIndex(QStringLiteral("Mixed"))), real);
+    EXPECT_TRUE(isFigureType(ds.fieldType(ds.fieldIndex(QStringLiteral("N")))));
+    EXPECT_EQ(ds.fieldType(ds.fieldIndex(QStringLiteral("LaterName"))), QMetaType::fromType<QString>());
+    EXPECT_FALSE(isFigureType(ds.fieldType(ds.fieldIndex(QStringLiteral("Code")))));
+    const int never = ds.fieldIndex(QStringLiteral("Never"));
+    EXPECT_TRUE(!ds.fieldType(never).isValid() || ds.fieldType(never) == real);
+    ds.declareFieldType(never, real);
+    EXPECT_EQ(ds.fieldType(never), real);
+    ds.declareFieldType(ds.fieldIndex(QStringLiteral("LaterName")), real);
+    EXPECT_EQ(ds.fieldType(ds.fieldIndex(QStringLiteral("LaterName"))), QMetaType::fromType<QString>());
+    // Sorted as figures: the empty first, then by value.
+    ds.setSort(QStringLiteral("Later DESC"));
+    EXPECT_EQ(ds.value(0, QStringLiteral("Code")).toString(), QStringLiteral("C3"));
+}
+
 // Rows read through the engine's own row reader are the rows the query itself gives: the same
 // fields, types, values and nulls, for stored columns, expressions and an empty result.
 TEST_P(DatasetDb, EngineRowReaderGivesWhatTheQueryGives)
@@ -1021,7 +1050,10 @@ TEST_P(DatasetDb, EngineRowReaderGivesWhatTheQueryGives)
         ASSERT_EQ(read.fieldCount(), plain.fieldCount());
         ASSERT_EQ(read.rowCount(), plain.rowCount());
         for (int f = 0; f < plain.fieldCount(); ++f) {
-            EXPECT_EQ(read.fieldType(f).id(), plain.fieldType(f).id()) << f;
+            // A computed column's kind is every row's (a whole number read as a 64-bit one), where
+            // the Qt driver alone gives its first row's.
+            if (read.fieldType(f) != plain.fieldType(f))
+                EXPECT_TRUE(isFigureType(read.fieldType(f)) && isFigureType(plain.fieldType(f))) << f;
             for (int r = 0; r < plain.rowCount(); ++r) {
                 const QVariant a = plain.value(r, f), b = read.value(r, f);
                 EXPECT_EQ(b.typeId(), a.typeId()) << r << "," << f;

@@ -145,7 +145,10 @@ TEST_P(BackupDialogs, TheRestorePutsTheBackupInPlaceOfTheSet)
     // No at the warning changes nothing.
     messages.clear();
     run(QStringLiteral("NXTRestore"), file, {QMessageBox::No});
-    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("警告：恢复以前的数据将覆盖现有帐套的数据。\r确认要恢复数据吗？")});
+    // It says what goes with the set: all written since the backup, the tills' sales among them.
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("警告：恢复以前的数据将覆盖现有帐套的数据，备份日期%1以后的数据都将丢失，其中包括各收银台在此之后的销售。\r确认要恢复数据吗？")
+                                                .arg(db::backupDate(file).toString(QStringLiteral("yyyy-MM-dd hh:mm")))});
+    EXPECT_EQ(db::backupDate(file).date(), QDate::currentDate());
     EXPECT_EQ(count(db(), QStringLiteral("JBStore")), 0);
 
     // A folder is no backup file.

@@ -7,17 +7,79 @@
 #include "tavro/documentforms/csentry.h"
 #include "tavro/documents/document.h"
 #include "tavro/documents/productionkinds.h"
+#include "tavro/documents/purchasing.h"
 #include "tavro/documents/retailkinds.h"
 #include "tavro/documents/stockkinds.h"
 
+#include "openingstock.h"
+#include "tavro/core/printing.h"
+#include "tavro/core/rootform.h"
+#include "tavro/documentforms/rootorderbill.h"
+#include "tavro/platform/numbertext.h"
+#include "tavro/test/pdftext.h"
+#include "tavro/widgets/datagrid.h"
+
+#include <QAbstractButton>
+#include <QFile>
+#include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace tavro;
 using tavro::coretest::pumpEvents;
 
 namespace {
+
+// Every figure a grid shows: the cells of its figure columns and their totals, as shown.
+QStringList figuresShown(const DataGrid &grid)
+{
+    QStringList out;
+    const Dataset *ds = grid.dataset();
+    if (!ds)
+        return out;
+    const QVector<GridColumn> columns = grid.columns();
+    for (int c = 0; c < grid.columnCount(); ++c) {
+        const int f = ds->fieldIndex(columns.at(c).fieldName);
+        if (!grid.isColumnVisible(c) || f < 0 || !isFigureType(ds->fieldType(f)))
+            continue;
+        QStringList shown{grid.footerText(c)};
+        for (int r = 0; r < grid.model()->rowCount(); ++r)
+            shown << grid.model()->index(r, c).data().toString();
+        for (const QString &text : shown)
+            if (isNumberText(text))
+                out << text;
+    }
+    return out;
+}
+
+// The words of the PDF a print makes through the program's printer, one copy and no preview.
+QStringList printedWords(const std::function<void()> &print, const QString &file)
+{
+    QFile::remove(file);
+    core::Login().AccPrintPreview = false;
+    auto previous = core::setDirectPrinter([&](const report::RenderedReport &r) { r.writePdf(file); });
+    print();
+    core::setDirectPrinter(previous);
+    if (!QFile::exists(file))
+        return {};
+    return test::pdfText(file).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+}
+
+// The window's first template of its print menu, else its print button: what a person prints by.
+std::function<void()> printCommand(QWidget *form)
+{
+    if (auto *root = qobject_cast<core::TfrmRoot *>(form); root && root->suiPrintMenu)
+        for (QAction *a : root->suiPrintMenu->actions())
+            if (a->objectName().startsWith(QLatin1String("Pm")))
+                return [a] { a->trigger(); };
+    // A button that only drops its menu down prints nothing by itself.
+    if (auto *button = form->findChild<QToolButton *>(QStringLiteral("suitbPrint")); button && !button->menu())
+        return [button] { button->click(); };
+    return {};
+}
 
 class EveryKindsWindow : public apptest::TillOnSetFixture {
 protected:
@@ -38,12 +100,12 @@ protected:
         exec("INSERT INTO JBGoodsCombine (GoodsNo, CGoodsNo, Quantity) VALUES (?,?,?)", {{"P1", "G2", 2}});
     }
 
-    // The menu command that opens the kind's window: its shown one, else the hidden one.
-    static QString commandOf(const documents::DocumentKind &kind)
+    // The menu command that opens a window of the class: its shown one, else the hidden one.
+    static QString commandOf(const QString &formClass)
     {
         QString hidden;
         for (const core::MenuEntry &e : core::menuEntries()) {
-            if (!e.isCommand() || e.formClassText() != kind.formClass)
+            if (!e.isCommand() || e.formClassText() != formClass)
                 continue;
             if (!e.hidden)
                 return e.keyText();
@@ -53,9 +115,17 @@ protected:
         return hidden;
     }
 
+    using Values = QList<std::pair<const char *, QVariant>>;
+    static inline const Values kOneLine = {
+        {"SerialNo", 1}, {"GoodsNo", "G2"}, {"GoodsCode", "SP002"}, {"Quantity", 2}, {"RealQuantity", 2}, {"Price", 8},
+        {"OrigPrice", 8}, {"SPrice", 8}, {"SalesPrice", 8}, {"BuyAmount", 16}, {"SaleAmount", 16}, {"Amount", 16},
+        {"CKPrice", 3}, {"CkNPrice", 4}, {"CKAmount", 6}, {"ExpenseNo", "E1"}, {"OutRePayType", "A1"},
+        {"InRePayType", "A2"}};
+
     // A saved document of the kind, made as its window makes one: the test's partners, stores,
-    // workshop and goods wherever the kind has the field, one line of two pairs of socks at 8.
-    QString savedDocument(const documents::DocumentKind &kind, const QString &wholeCount)
+    // workshop and goods wherever the kind has the field, and its lines (one line of two pairs of
+    // socks at 8 unless given), each field where the kind has it.
+    QString savedDocument(const documents::DocumentKind &kind, const QString &wholeCount, const QList<Values> &lines = {kOneLine})
     {
         documents::Session s = documents::counterSession(db(), QStringLiteral("张三"));
         s.minusStorage = true;
@@ -72,19 +142,43 @@ protected:
             if (h.hasField(QLatin1String(f)))
                 h.setValue(QLatin1String(f), v);
         h.post();
-        if (!kind.lineTable.isEmpty()) {
+        for (const Values &line : kind.lineTable.isEmpty() ? QList<Values>() : lines) {
             Dataset &l = d.lines();
             l.append();
-            for (const auto &[f, v] : std::initializer_list<std::pair<const char *, QVariant>>{
-                     {"SerialNo", 1}, {"GoodsNo", "G2"}, {"GoodsCode", "SP002"}, {"Quantity", 2}, {"RealQuantity", 2}, {"Price", 8},
-                     {"OrigPrice", 8}, {"SPrice", 8}, {"SalesPrice", 8}, {"BuyAmount", 16}, {"SaleAmount", 16}, {"Amount", 16},
-                     {"CKPrice", 3}, {"CkNPrice", 4}, {"CKAmount", 6}, {"ExpenseNo", "E1"}, {"OutRePayType", "A1"},
-                     {"InRePayType", "A2"}})
+            for (const auto &[f, v] : line)
                 if (l.hasField(QLatin1String(f)))
                     l.setValue(QLatin1String(f), v);
             l.post();
         }
         d.save();
+        return d.number();
+    }
+
+    // An approved document of the kind: one line of a goods at a price, moving the given cells.
+    QString approvedCells(const documents::DocumentKind &kind, const Values &header, const QString &goods, double price,
+                          const QList<coretest::StockCell> &cells)
+    {
+        documents::Session s = documents::counterSession(db(), QStringLiteral("张三"));
+        s.minusStorage = true;
+        documents::Document d(s, kind);
+        d.newDocument();
+        for (const auto &[f, v] : header)
+            if (d.header().hasField(QLatin1String(f)))
+                d.header().setValue(QLatin1String(f), v);
+        d.header().post();
+        double quantity = 0;
+        for (const coretest::StockCell &c : cells)
+            quantity += c.quantity;
+        Dataset &l = d.lines();
+        l.append();
+        for (const auto &[f, v] : Values{{"SerialNo", 1}, {"GoodsNo", goods}, {"Quantity", quantity}, {"Price", price}, {"OrigPrice", price},
+                                         {"Amount", quantity * price}, {"BuyAmount", quantity * price}, {"SaleAmount", quantity * price}})
+            if (l.hasField(QLatin1String(f)))
+                l.setValue(QLatin1String(f), v);
+        l.post();
+        coretest::appendCells(d.colorSize(), 1, goods, cells);
+        d.save();
+        d.approve();
         return d.number();
     }
 
@@ -123,7 +217,7 @@ TEST_P(EveryKindsWindow, EveryActionShowsOnlyTheBoxesItAsksFor)
         }
         if (kind == &documents::returnMaterialKind())
             approve(documents::takeMaterialKind(), savedDocument(documents::takeMaterialKind(), QString()));
-        const QString command = commandOf(*kind);
+        const QString command = commandOf(kind->formClass);
         ASSERT_FALSE(command.isEmpty());
         documentforms::TfrmRootOrderBill *w = openDocumentWindow(command, *kind);
         ASSERT_NE(w, nullptr) << command.toStdString();
@@ -171,6 +265,106 @@ TEST_P(EveryKindsWindow, EveryActionShowsOnlyTheBoxesItAsksFor)
         }
         EXPECT_EQ(modals, QStringList{}) << "windows nobody asked for";
         core::CloseForm(w);
+        pumpEvents();
+    }
+}
+
+// Paper equals screen: every kind's window and every cross-tab, and a long list, print every
+// figure and total they show, whole and at the places shown. The first line or row is empty in
+// some figure columns (a discount, a size), and the figures and totals are wider than their columns.
+TEST_P(EveryKindsWindow, EveryPrintShowsEveryFigureItsWindowShowsWhole)
+{
+    const QString pdf = test::scratchFolder() + QStringLiteral("/paper.pdf");
+    const auto expectPrinted = [&](const QString &what, QWidget *form, const DataGrid *grid) {
+        ASSERT_NE(grid, nullptr) << what.toStdString();
+        const std::function<void()> print = printCommand(form);
+        ASSERT_TRUE(bool(print)) << what.toStdString() << ": nothing to print by";
+        const QStringList shown = figuresShown(*grid);
+        const QStringList words = printedWords(print, pdf);
+        QStringList missing;
+        for (const QString &figure : shown)
+            if (!words.contains(figure))
+                missing << figure;
+        EXPECT_FALSE(shown.isEmpty()) << what.toStdString();
+        EXPECT_TRUE(missing.isEmpty()) << what.toStdString() << " prints without " << missing.join(QLatin1Char(' ')).toStdString() << "\n"
+                                       << words.join(QLatin1Char(' ')).toStdString();
+    };
+
+    const QList<Values> lines = {
+        {{"SerialNo", 1}, {"GoodsNo", "G2"}, {"GoodsCode", "SP002"}, {"Quantity", 2}, {"RealQuantity", 2}, {"Price", 45.35}, {"Amount", 90.7},
+         {"BuyAmount", 90.7}, {"SaleAmount", 90.7}, {"ExpenseNo", "E1"}, {"OutRePayType", "A1"}, {"InRePayType", "A2"}},
+        {{"SerialNo", 2}, {"GoodsNo", "G2"}, {"GoodsCode", "SP002"}, {"Quantity", 12345.125}, {"RealQuantity", 12345.125}, {"Price", 45.35},
+         {"OrigPrice", 45.5}, {"Discount", 99.67032967032966}, {"SPrice", 45.5}, {"SalesPrice", 45.5}, {"Amount", 559851.42},
+         {"BuyAmount", 559851.42}, {"SaleAmount", 561703.19}, {"CKPrice", 3.333}, {"CkNPrice", 4.125}, {"CKAmount", 41146.3},
+         {"ExpenseNo", "E1"}, {"OutRePayType", "A1"}, {"InRePayType", "A2"}}};
+    QString wholeCount;
+    for (const documents::DocumentKind *kind : documents::allKinds()) {
+        SCOPED_TRACE(kind->caption.toStdString());
+        QString no;
+        try {
+            no = savedDocument(*kind, wholeCount, lines);
+        } catch (const UserError &e) {
+            ADD_FAILURE() << "not made: " << e.text().toStdString();
+            continue;
+        }
+        if (kind == &documents::wholeCheckKind())
+            wholeCount = no;
+        // A plan has no lines; the promotion ships no print while its purchase price is not masked.
+        if (kind->lineTable.isEmpty() || kind == &documents::promotionKind())
+            continue;
+        documentforms::TfrmRootOrderBill *w = openDocumentWindow(commandOf(kind->formClass), *kind);
+        ASSERT_NE(w, nullptr);
+        w->OpenDocument(no);
+        pumpEvents();
+        expectPrinted(kind->caption, w, w->dbgDetail);
+        core::CloseForm(w);
+        pumpEvents();
+    }
+
+    // Stock, purchases, sales and orders of the shirt in colours and sizes: its first colour has
+    // no S and no XL, the generic size only the socks' last row.
+    coretest::approveOpeningStock(db(), QStringLiteral("K1"),
+                                  {{QStringLiteral("G1"), QStringLiteral("C01"), QStringLiteral("Z02"), 1234.5},
+                                   {QStringLiteral("G1"), QStringLiteral("C01"), QStringLiteral("Z03"), 2},
+                                   {QStringLiteral("G1"), QStringLiteral("C02"), QStringLiteral("Z01"), 3.25},
+                                   {QStringLiteral("G1"), QStringLiteral("C02"), QStringLiteral("Z04"), 10000.75},
+                                   {QStringLiteral("G2"), QStringLiteral("001"), QStringLiteral("001"), 7}});
+    const QList<coretest::StockCell> moved{{QStringLiteral("G1"), QStringLiteral("C01"), QStringLiteral("Z02"), 1000},
+                                           {QStringLiteral("G1"), QStringLiteral("C02"), QStringLiteral("Z01"), 3},
+                                           {QStringLiteral("G1"), QStringLiteral("C02"), QStringLiteral("Z04"), 3000}};
+    approvedCells(documents::warehousePurchaseKind(), {{"SupplierNo", "S1"}, {"StoreNo", "K1"}, {"InOutTypeNo", 1}, {"CollateType", 0}},
+                  QStringLiteral("G1"), 3.17, moved);
+    approvedCells(documents::salesDeliveryKind(), {{"ClientNo", "KH1"}, {"StoreNo", "K1"}, {"InOutTypeNo", 1}, {"CollateType", 0}},
+                  QStringLiteral("G1"), 3.1721, moved);
+    approvedCells(documents::salesOrderKind(), {{"ClientNo", "KH1"}, {"StoreNo", "K1"}}, QStringLiteral("G1"), 3.4714, moved);
+    // A long list: forty goods in stock at a cost wider than its column, the first without one.
+    QList<coretest::StockCell> many;
+    for (int i = 10; i < 50; ++i) {
+        exec("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, BaseUnit, CSOptions, CGroupNo, SGroupNo, CostPrice, StopFlag) "
+             "VALUES (?,?,?,'件',0,'001','001',?,0)",
+             {{QStringLiteral("G%1").arg(i), QStringLiteral("SP1%1").arg(i), QStringLiteral("长款%1").arg(i), i == 10 ? QVariant() : QVariant(12345.678 + i)}});
+        many.append({QStringLiteral("G%1").arg(i), QStringLiteral("001"), QStringLiteral("001"), 32.5 + i});
+    }
+    coretest::approveOpeningStock(db(), QStringLiteral("K1"), many);
+
+    for (const char *formClass : {"TfrmQryCKCurrStoreCS", "TfrmQryGoodsSaleCS", "TfrmQryGoodsJHCS", "TfrmQryGoodsSaleOrderCS", "TfrmQryCKSalesHP",
+                                  "TfrmQryCKCurrStoreDetail"}) {
+        SCOPED_TRACE(formClass);
+        const QString command = commandOf(QString::fromLatin1(formClass));
+        ASSERT_FALSE(command.isEmpty());
+        ASSERT_TRUE(menu->click(command));
+        pumpEvents();
+        QWidget *form = host->findMdiForm(core::formComponentName(QString::fromLatin1(formClass)));
+        ASSERT_NE(form, nullptr);
+        auto *query = form->findChild<QAbstractButton *>(QStringLiteral("suiBtQuery"));
+        ASSERT_NE(query, nullptr);
+        query->click();
+        pumpEvents();
+        const auto *grid = form->findChild<DataGrid *>(QStringLiteral("dbgReport"));
+        ASSERT_NE(grid, nullptr);
+        EXPECT_GT(grid->model()->rowCount(), 0);
+        expectPrinted(QString::fromLatin1(formClass), form, grid);
+        core::CloseForm(form);
         pumpEvents();
     }
 }

@@ -437,7 +437,7 @@ TEST_P(QuestionsThatLoseWork, EachOffersNoAsItsDefault)
              byMenu("TfrmNDjiezhuan", [](QWidget *f) { click(f, "suiButton1"); });
          },
          [&] { return documentsOf(deliveries) == 2; }},
-        {"恢复数据", QStringLiteral("警告：恢复以前的数据将覆盖现有帐套的数据。\r确认要恢复数据吗？"), QMessageBox::No,
+        {"恢复数据", QStringLiteral("警告：恢复以前的数据将覆盖现有帐套的数据，备份以后的数据都将丢失，其中包括各收银台在此之后的销售。\r确认要恢复数据吗？"), QMessageBox::No,
          [&] {
              asAdministrator();
              byMenu("TfrmDataBaseRestore", [](QWidget *f) { click(f, "suibtackUp"); });

@@ -341,6 +341,27 @@ TEST_F(GridTest, FooterSumsFollowEditsAndFilters)
     EXPECT_FALSE(grid.footerValue(QStringLiteral("Quantity")).isValid());
 }
 
+// A total wider than its narrow column (seven digits under a column 30 pixels wide) is shown
+// whole: its column widens to the total, after the rows are read and when the sums are set.
+TEST_F(GridTest, AFooterTotalWiderThanItsColumnIsShownWhole)
+{
+    for (int r = 0; r < ds.rowCount(); ++r)
+        ds.setValue(r, QStringLiteral("Amount"), 158608.25 + r);
+    ds.mergeChanges();
+    grid.setColumnWidth(col("Amount"), 30);
+    grid.setFooterSums({QStringLiteral("GoodsCode"), QStringLiteral("Amount")});
+    const QString total = grid.footerText(col("Amount"));
+    ASSERT_EQ(total, QStringLiteral("3172355"));
+    const QFontMetrics fm(grid.font());
+    EXPECT_GE(grid.view()->horizontalHeader()->sectionSize(col("Amount")), fm.horizontalAdvance(total) + 7);
+    grid.setColumnWidth(col("Amount"), 30);
+    ds.disableControls();
+    ds.enableControls();
+    QApplication::processEvents();
+    EXPECT_GE(grid.view()->horizontalHeader()->sectionSize(col("Amount")), fm.horizontalAdvance(total) + 7);
+    EXPECT_FALSE(grid.grab().isNull());
+}
+
 TEST_F(GridTest, FooterCountAndAverageSkipNulls)
 {
     ds.setValue(0, QStringLiteral("Quantity"), QVariant());

@@ -454,6 +454,8 @@ TEST_P(UpgradeTest, TheTillReportsColumnsAndDefaultTemplatesAreThePackagesAfterT
             if (m.dataNo == QLatin1String("SQLQryShopSaleT") && f.fieldName != QLatin1String("CardAmount")) {
                 if (f.fieldName == QLatin1String("CashCardAmount") || f.fieldName == QLatin1String("WXAmount"))
                     f.caption = f.fieldName == QLatin1String("WXAmount") ? QStringLiteral("微信") : QStringLiteral("储值卡");
+                // Nor did that build's columns total anything.
+                f.sum = false;
                 f.serialNo = int(oldColumns.size()) + 1;
                 oldColumns << f;
             }

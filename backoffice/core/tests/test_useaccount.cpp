@@ -311,6 +311,12 @@ TEST_P(UseAccountTest, OpeningASetPreparesItAndTheLoginMakesItTheProgramsState)
     ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(w->dbgAccount->view()));
     QTest::keyClick(w->dbgAccount->view(), Qt::Key_Return);
     ASSERT_EQ(w->pageControl->currentIndex(), 2);
+    // Waiting at its password page, the wizard is among the programs that have the set open,
+    // where a restore's question looks.
+    EXPECT_EQ(shared().scalar(QStringLiteral("SELECT COUNT(*) FROM msdb.OpenSets WHERE DBName=? AND ProcessId=?"),
+                              Params{set.toLower(), QCoreApplication::applicationPid()})
+                  .toInt(),
+              1);
     // The login page has the password box focused: a second Enter is that box's, not a button's.
     EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(w->suidbPassWord));
     EXPECT_TRUE(w->SelectAccountFlag);

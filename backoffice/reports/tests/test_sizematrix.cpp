@@ -55,6 +55,19 @@ protected:
         return qobject_cast<TfrmQrySizeMatrix *>(host->findMdiForm(QString::fromLatin1(form)));
     }
 
+    // Every text "打   印" prints, page after page.
+    static QStringList printedTexts(TfrmQrySizeMatrix &w)
+    {
+        QStringList printed;
+        auto previous = core::setDirectPrinter([&](const report::RenderedReport &rendered) {
+            for (int page = 0; page < rendered.pageCount(); ++page)
+                printed += rendered.pageTexts(page);
+        });
+        w.suitbPrint->click();
+        core::setDirectPrinter(previous);
+        return printed;
+    }
+
     static QStringList sizeColumns(const TfrmQrySizeMatrix &w, int from)
     {
         QStringList out = w.dtsReport.fieldNames().mid(from);
@@ -229,13 +242,7 @@ TEST_P(SizeMatrices, PrintsTheGridAsAList)
     ASSERT_NE(w, nullptr);
     w->suiBtQuery->click();
     ASSERT_EQ(w->dtsReport.rowCount(), 1);
-    QStringList printed;
-    auto previous = core::setDirectPrinter([&](const report::RenderedReport &rendered) {
-        for (int page = 0; page < rendered.pageCount(); ++page)
-            printed += rendered.pageTexts(page);
-    });
-    w->suitbPrint->click();
-    core::setDirectPrinter(previous);
+    const QStringList printed = printedTexts(*w);
     const QString all = printed.join(QLatin1Char('|'));
     EXPECT_TRUE(all.contains(QStringLiteral("库存数量明细表(分颜色/尺码)"))) << all.toStdString();
     EXPECT_TRUE(all.contains(QStringLiteral("SP001"))) << all.toStdString();
@@ -245,6 +252,32 @@ TEST_P(SizeMatrices, PrintsTheGridAsAList)
         EXPECT_TRUE(printed.contains(QString::fromLatin1(size))) << size << " in " << all.toStdString();
     EXPECT_FALSE(printed.contains(QStringLiteral("GoodsNo"))) << all.toStdString();
     EXPECT_FALSE(printed.contains(QStringLiteral("ColorNo"))) << all.toStdString();
+}
+
+// A size column empty in the first row prints its total as the footer shows it: whether a column
+// holds figures is its query's word, never its first row's, on both engines.
+TEST_P(SizeMatrices, ASizeEmptyInTheFirstRowPrintsItsTotal)
+{
+    rows("INSERT INTO JBColor (ColorNo, ColorCode, ColorName) VALUES (?,?,?)", {{"C0", "W0", "白色"}});
+    rows("INSERT INTO CKCurrStoreCS (GoodsNo, StoreNo, ColorNo, SizeNo, Quantity) VALUES (?,?,?,?,?)", {{"G1", "K1", "C0", "Z2", 5.0}});
+    TfrmQrySizeMatrix *w = open("N34", "frmQryCKCurrStoreCS");
+    ASSERT_NE(w, nullptr);
+    w->findChild<QLineEdit *>(QStringLiteral("suiEdtGoodsCode"))->setText(QStringLiteral("SP001"));
+    w->suiBtQuery->click();
+    ASSERT_EQ(w->dtsReport.rowCount(), 2);
+    ASSERT_TRUE(w->dtsReport.value(0, QStringLiteral("S")).isNull());
+    QStringList totals;
+    for (const char *field : {"S", "M", "合计"}) {
+        const int c = w->dtsReport.fieldIndex(QString::fromUtf8(field));
+        EXPECT_TRUE(isFigureType(w->dtsReport.fieldType(c))) << field;
+        totals << w->dbgReport->footerText(w->dbgReport->columnIndex(QString::fromUtf8(field)));
+    }
+    EXPECT_EQ(totals, (QStringList{QStringLiteral("3"), QStringLiteral("9"), QStringLiteral("12")}));
+    const QStringList printed = printedTexts(*w);
+    // The totals line: its caption, then a total under every figure column; the page's foot after.
+    const qsizetype caption = printed.lastIndexOf(QStringLiteral("合计"));
+    ASSERT_GE(caption, 0);
+    EXPECT_EQ(printed.mid(caption + 1, totals.size()), totals) << printed.join(QLatin1Char('|')).toStdString();
 }
 
 TAVRO_INSTANTIATE_ENGINES(SizeMatrices);

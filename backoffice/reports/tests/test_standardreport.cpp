@@ -83,6 +83,37 @@ TEST(StandardReportRows, KeyFragmentQuotesTheRowValue)
         EXPECT_EQ(reports::DetailKeyFragment(*c.settings, c.value), c.fragment) << c.value.toStdString();
 }
 
+// A report's print totals what its window totals: the shipped list template of a report's module
+// sums exactly the columns the window's footer sums.
+TEST(StandardReportRows, ThePrintTotalsWhatTheWindowTotals)
+{
+    QHash<QString, db::ModuleSql> modules;
+    for (const db::ModuleSql &m : db::shippedModules())
+        modules.insert(m.dataNo.toLower(), m);
+    QSet<QString> printed;
+    for (const db::ShippedReport &r : db::shippedReports())
+        if (r.detailDataNo.isEmpty() && !r.dataNo.isEmpty())
+            printed.insert(r.dataNo.toLower());
+    int compared = 0;
+    for (const reports::StandardReportSettings &s : reports::StandardReports()) {
+        if (!printed.contains(s.moduleSql.toLower()) || s.sumFields.size() < 2)
+            continue;
+        SCOPED_TRACE(s.caption.toStdString());
+        QStringList shown, summed;
+        for (const db::ModuleField &f : modules.value(s.moduleSql.toLower()).fields) {
+            if (!f.visible)
+                continue;
+            if (f.sum)
+                summed << f.fieldName.toLower();
+            if (s.sumFields.mid(1).contains(f.fieldName, Qt::CaseInsensitive))
+                shown << f.fieldName.toLower();
+        }
+        EXPECT_EQ(summed, shown) << s.moduleSql.toStdString();
+        ++compared;
+    }
+    EXPECT_GT(compared, 10);
+}
+
 TEST(StandardReportRows, DocumentRulesChooseTheWindow)
 {
     StandardReportSettings fixed;

@@ -18,10 +18,10 @@ QString quoteText(const QString &text)
     return QLatin1Char('\'') + t + QLatin1Char('\'');
 }
 
-QFont reportFont(const ReportTemplate &tmpl, const ReportObject &o, double unitsPerMm)
+QFont reportFont(const ReportTemplate &tmpl, const ReportObject &o, double unitsPerMm, double scale)
 {
     QFont f(o.fontFamily.isEmpty() ? tmpl.fontFamily : o.fontFamily);
-    f.setPixelSize(qMax(1, int(std::lround(o.fontSize * 25.4 / 72.0 * unitsPerMm))));
+    f.setPixelSize(qMax(1, int(std::lround(o.fontSize * scale * 25.4 / 72.0 * unitsPerMm))));
     f.setBold(o.bold);
     f.setItalic(o.italic);
     f.setUnderline(o.underline);
@@ -30,7 +30,89 @@ QFont reportFont(const ReportTemplate &tmpl, const ReportObject &o, double units
     return f;
 }
 
+int textFlags(const RenderItem &item)
+{
+    const ReportObject &o = *item.object;
+    const bool right = o.hAlign == HAlign::Right || (o.hAlign == HAlign::Auto && item.number);
+    int flags = o.hAlign == HAlign::Center ? Qt::AlignHCenter : right ? Qt::AlignRight : Qt::AlignLeft;
+    flags |= o.vAlign == VAlign::Top ? Qt::AlignTop : o.vAlign == VAlign::Bottom ? Qt::AlignBottom : Qt::AlignVCenter;
+    // A figure is one word: it never breaks over lines.
+    flags |= o.wordWrap && !item.number ? Qt::TextWordWrap : Qt::TextSingleLine;
+    return flags;
+}
+
+QRectF textBox(const QRectF &rect, double unitsPerMm)
+{
+    const double pad = 0.5 * unitsPerMm;
+    return rect.adjusted(pad, 0, -pad, 0);
+}
+
 namespace {
+
+// Whether texts fit their boxes whole at a scale of their fonts: as wide as the box at most, and
+// no taller than the box where they wrap (a single line may stand over its box's height).
+class WholeTexts {
+public:
+    explicit WholeTexts(const ReportTemplate &t) : m_t(t) {}
+
+    bool fits(const RenderItem &item, double scale)
+    {
+        constexpr double unitsPerMm = 20;
+        const auto key = std::pair(item.object, scale);
+        auto it = m_metrics.find(key);
+        if (it == m_metrics.end())
+            it = m_metrics.insert(key, QFontMetricsF(reportFont(m_t, *item.object, unitsPerMm, scale)));
+        const QFontMetricsF &fm = it.value();
+        const QRectF box = textBox(QRectF(QPointF(0, 0), item.rect.size() * unitsPerMm), unitsPerMm);
+        const int flags = textFlags(item);
+        // A hair of room for the output device's own hinting.
+        const double width = box.width() * 0.97;
+        if (flags & Qt::TextSingleLine)
+            return fm.horizontalAdvance(QString(item.text).replace(QLatin1Char('\n'), QLatin1Char(' '))) <= width;
+        const QRectF r = fm.boundingRect(QRectF(0, 0, width, 1e9), flags & ~Qt::AlignVertical_Mask, item.text);
+        return r.width() <= width && r.height() <= box.height() + 0.5 * unitsPerMm;
+    }
+
+    // The largest scale, down to a tenth, at which the item's text fits whole.
+    double wholeScale(const RenderItem &item, double from)
+    {
+        double scale = from;
+        while (scale > 0.1 && !fits(item, scale))
+            scale *= 0.92;
+        return scale;
+    }
+
+private:
+    const ReportTemplate &m_t;
+    QHash<std::pair<const ReportObject *, double>, QFontMetricsF> m_metrics;
+};
+
+// Every text of a band shrinks alike to the scale its widest text needs, so a figure wider than
+// its column, a title or a word wider than its line is printed whole and the band stays even.
+void shrinkToFit(const ReportTemplate &t, std::vector<RenderedPage> &pages)
+{
+    QHash<const ReportObject *, int> bandOf;
+    for (int b = 0; b < int(t.bands.size()); ++b)
+        for (const ReportObject &o : t.bands[size_t(b)].objects)
+            bandOf.insert(&o, b);
+    WholeTexts whole(t);
+    QHash<int, double> scales;
+    for (const RenderedPage &page : pages)
+        for (const RenderItem &item : page.items) {
+            const ObjectKind kind = item.object->kind;
+            if ((kind != ObjectKind::Text && kind != ObjectKind::Field) || item.text.isEmpty())
+                continue;
+            const int band = bandOf.value(item.object, -1);
+            const double scale = scales.value(band, 1.0);
+            if (!whole.fits(item, scale))
+                scales.insert(band, whole.wholeScale(item, scale));
+        }
+    if (scales.isEmpty())
+        return;
+    for (RenderedPage &page : pages)
+        for (RenderItem &item : page.items)
+            item.fontScale = scales.value(bandOf.value(item.object, -1), 1.0);
+}
 
 const QChar kMark(0xE000);
 const QString kTotalPagesMark = QString(kMark) + QStringLiteral("TP") + QString(kMark);
@@ -186,6 +268,7 @@ public:
             for (RenderItem &item : page.items)
                 if (item.text.contains(kMark))
                     item.text.replace(kTotalPagesMark, total);
+        shrinkToFit(*m_t, out.pages);
         return out;
     }
 

@@ -1,4 +1,5 @@
 #include "tavro/report/expression.h"
+#include "tavro/platform/numbertext.h"
 #include "tavro/report/template.h"
 
 #include <QDateTime>
@@ -191,7 +192,8 @@ QString toText(const QVariant &v)
         return {};
     switch (v.typeId()) {
     case QMetaType::Double: case QMetaType::Float:
-        return QString::number(v.toDouble(), 'f', QLocale::FloatingPointShortest);
+        // As a grid shows a figure without a format: 0.1 + 0.2 prints 0.3.
+        return numberToText(v.toDouble());
     case QMetaType::Bool:
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::QDate:

@@ -47,8 +47,9 @@ ReportObject heading(const QString &title, double width)
 }
 
 // Column titles repeated on every page, one framed line per row of `dataset`, and the totals of
-// the summed columns; `numbered` puts the row number ("序号") first. Values wrap within their
-// column, the line growing to hold them, so that no value is cut off; numbers stand to the right.
+// the summed columns; `numbered` puts the row number ("序号") first. Titles and values wrap within
+// their column, the band growing to hold them; numbers stand to the right, in their column's
+// format, and a figure wider than its cell is printed whole in a smaller font (the engine's).
 void addTable(ReportTemplate &t, const QList<ListColumn> &given, const QString &dataset, bool numbered)
 {
     QList<ListColumn> columns = given;
@@ -61,6 +62,7 @@ void addTable(ReportTemplate &t, const QList<ListColumn> &given, const QString &
 
     Band header = band(BandKind::MasterHeader, 7);
     header.repeatOnEveryPage = true;
+    header.stretch = true;
     Band data = band(BandKind::MasterData, 6);
     data.dataset = dataset;
     data.stretch = true;
@@ -76,14 +78,15 @@ void addTable(ReportTemplate &t, const QList<ListColumn> &given, const QString &
         h.bold = true;
         h.hAlign = HAlign::Center;
         h.fill = QColor(235, 235, 235);
+        h.wordWrap = true;
         header.objects.push_back(h);
         const bool lineNo = numbered && i == 0;
         ReportObject v = cell(lineNo ? QStringLiteral("[Line#]") : QStringLiteral("[%1.\"%2\"]").arg(dataset, c.field), x, w, 6);
         v.hAlign = lineNo ? HAlign::Center : HAlign::Auto;
         v.wordWrap = !lineNo;
+        v.format = c.format;
         if (c.sum) {
             v.hAlign = HAlign::Right;
-            v.format = QStringLiteral("0.##");
             ReportObject s = cell(QStringLiteral("[SUM(%1.\"%2\")]").arg(dataset, c.field), x, w, 6);
             s.format = v.format;
             s.hAlign = HAlign::Right;

@@ -30,11 +30,12 @@ private:
         return QRectF(origin.x() + mm.x() * m_s, origin.y() + mm.y() * m_s, mm.width() * m_s, mm.height() * m_s);
     }
 
-    const QFont &fontOf(const ReportObject &o)
+    const QFont &fontOf(const RenderItem &item)
     {
-        auto it = m_fonts.find(&o);
+        const auto key = std::pair(item.object, item.fontScale);
+        auto it = m_fonts.find(key);
         if (it == m_fonts.end())
-            it = m_fonts.insert(&o, reportFont(m_t, o, m_s));
+            it = m_fonts.insert(key, reportFont(m_t, *item.object, m_s, item.fontScale));
         return it.value();
     }
 
@@ -85,14 +86,9 @@ private:
             if (o.fill.isValid())
                 m_p.fillRect(r, o.fill);
             if (!item.text.isEmpty()) {
-                m_p.setFont(fontOf(o));
+                m_p.setFont(fontOf(item));
                 m_p.setPen(o.color);
-                const bool right = o.hAlign == HAlign::Right || (o.hAlign == HAlign::Auto && item.number);
-                int flags = o.hAlign == HAlign::Center ? Qt::AlignHCenter : right ? Qt::AlignRight : Qt::AlignLeft;
-                flags |= o.vAlign == VAlign::Top ? Qt::AlignTop : o.vAlign == VAlign::Bottom ? Qt::AlignBottom : Qt::AlignVCenter;
-                flags |= o.wordWrap ? Qt::TextWordWrap : Qt::TextSingleLine;
-                const double pad = 0.5 * m_s;
-                m_p.drawText(r.adjusted(pad, 0, -pad, 0), flags, item.text);
+                m_p.drawText(textBox(r, m_s), textFlags(item), item.text);
             }
             break;
         }
@@ -113,7 +109,7 @@ private:
     QPainter &m_p;
     const ReportTemplate &m_t;
     double m_s;
-    QHash<const ReportObject *, QFont> m_fonts;
+    QHash<std::pair<const ReportObject *, double>, QFont> m_fonts;
 };
 
 QPageSize pageSizeOf(const ReportTemplate &t)

@@ -205,7 +205,9 @@ bool ReportPreview::exportPdf(const QString &fileName)
 
 void ReportPreview::exportPdfAsked()
 {
-    const QString name = m_report.tmpl ? m_report.tmpl->name : QString();
+    // A title's "/" ("分颜色/尺码") would name a folder: the proposed file keeps the whole title.
+    QString name = m_report.tmpl ? m_report.tmpl->name.trimmed() : QString();
+    name.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char('\\'), QLatin1Char('-'));
     QString file = pdfFileChooser()(this, name.isEmpty() ? QStringLiteral("report.pdf") : name + QStringLiteral(".pdf"));
     if (file.isEmpty())
         return;

@@ -257,3 +257,58 @@ TEST(ReportLayout, GeneratedListWrapsLongValuesAlignsNumbersAndFitsItsTotalCapti
     ASSERT_NE(total, nullptr);
     EXPECT_DOUBLE_EQ(caption->rect.right(), total->rect.left());
 }
+
+// A cross-tab of 34 figure columns at some 7 mm each: a figure, a total or a title wider than its
+// cell is printed whole, its band's texts shrunk alike, never cut at its left end; the PDF's text
+// holds every figure and total as one word, at the places its column's format gives.
+TEST(ReportLayout, AFigureWiderThanItsColumnIsPrintedWhole)
+{
+    QStringList fields{QStringLiteral("Name")};
+    QList<ListColumn> columns{{QStringLiteral("Name"), QStringLiteral("名称"), 90, false}};
+    for (int i = 1; i <= 34; ++i) {
+        fields << QStringLiteral("S%1").arg(i);
+        columns.append({fields.last(), QStringLiteral("XXL%1|金额").arg(i), 70, true, i % 2 ? QStringLiteral("0.##") : QString()});
+    }
+    QList<QVariantList> rows;
+    for (int r = 0; r < 3; ++r) {
+        QVariantList row{QStringLiteral("商品%1").arg(r)};
+        for (int i = 1; i <= 34; ++i)
+            row << (r == 0 && i % 3 == 0 ? QVariant() : QVariant(r == 2 ? 5207.05 + i : 2603.525 + i));
+        rows << row;
+    }
+    const Dataset data = makeDataset(fields, rows);
+    const ReportTemplate t = makeListTemplate(QStringLiteral("商品销售汇总表(分颜色/尺码)"), columns);
+    const RenderedReport r = render(t, {{QStringLiteral("Master"), &data}});
+    ASSERT_GE(r.pageCount(), 1);
+
+    // Each text fits its box at the scale it is printed at, measured as the output measures it.
+    QStringList printed;
+    for (const RenderedPage &page : r.pages)
+        for (const RenderItem &item : page.items) {
+            if (item.object->kind != ObjectKind::Text || item.text.isEmpty())
+                continue;
+            printed << item.text;
+            const QFontMetricsF fm(reportFont(t, *item.object, 20, item.fontScale));
+            const QRectF box = textBox(QRectF(QPointF(0, 0), item.rect.size() * 20), 20);
+            const QRectF needed = fm.boundingRect(QRectF(0, 0, box.width(), 1e6), textFlags(item) & ~Qt::AlignVertical_Mask, item.text);
+            EXPECT_LE(needed.width(), box.width() + 0.01) << item.text.toStdString();
+            if (item.object->wordWrap && !item.number)
+                EXPECT_LE(needed.height(), box.height() + 10) << item.text.toStdString();
+        }
+
+    const QString pdf = scratchFile(QStringLiteral("crosstab.pdf"));
+    r.writePdf(pdf);
+    const QStringList words = pdfText(pdf).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    for (int i = 1; i <= 34; ++i) {
+        const QString format = i % 2 ? QStringLiteral("0.##") : QString();
+        const double total = (i % 3 == 0 ? 0 : 2603.525 + i) + 2603.525 + i + 5207.05 + i;
+        const QStringList expected{formatValue(2603.525 + i, format), formatValue(5207.05 + i, format), formatValue(total, format)};
+        for (const QString &figure : expected) {
+            EXPECT_TRUE(printed.contains(figure)) << figure.toStdString();
+            EXPECT_TRUE(words.contains(figure)) << figure.toStdString();
+        }
+    }
+    EXPECT_TRUE(words.contains(QStringLiteral("5208.05")));
+    EXPECT_TRUE(words.contains(QStringLiteral("2604.53")));   // "0.##" as the window's column shows it
+    EXPECT_TRUE(words.contains(QStringLiteral("2605.525")));  // no format: the figure as it is
+}

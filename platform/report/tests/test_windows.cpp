@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QGraphicsView>
 #include <QLineEdit>
 #include <QPrinter>
@@ -99,6 +100,27 @@ TEST(ReportPreviewWindow, NavigatesZoomsExportsAndPrints)
     EXPECT_FALSE(preview.exportPdf(QStringLiteral("/nonexistent-folder/x.pdf")));
     reportMessagePresenter() = savedPresenter;
     EXPECT_TRUE(shown.contains(QStringLiteral("无法写入文件"))) << shown.toStdString();
+}
+
+// A title with a "/" ("分颜色/尺码") proposes one whole file name, the "/" no folder.
+TEST(ReportPreviewWindow, ATitleWithASlashProposesAWholeFileName)
+{
+    const Dataset goods = goodsRows(1);
+    ReportTemplate t = listTemplate();
+    for (const char *title : {"库存数量明细表(分颜色/尺码)", "费用/收入项目列表"}) {
+        t.name = QString::fromUtf8(title);
+        ReportPreview preview(render(t, {{QStringLiteral("Goods"), &goods}}));
+        QString proposed;
+        auto savedChooser = ReportPreview::pdfFileChooser();
+        ReportPreview::pdfFileChooser() = [&](QWidget *, const QString &suggested) {
+            proposed = suggested;
+            return QString();
+        };
+        preview.findChild<QAction *>(QStringLiteral("actExportPdf"))->trigger();
+        ReportPreview::pdfFileChooser() = savedChooser;
+        EXPECT_EQ(proposed, QString(t.name).replace(QLatin1Char('/'), QLatin1Char('-')) + QStringLiteral(".pdf"));
+        EXPECT_EQ(QFileInfo(proposed).fileName(), proposed);
+    }
 }
 
 TEST(ReportDesignerWindow, PlacesBandsAndFieldsEditsPropertiesAndSaves)

@@ -326,8 +326,32 @@ private:
         const auto fspec = m_grid->m_footers.value(lowerName(m_grid->m_model->columns().at(column).fieldName));
         const Qt::Alignment a = fspec.kind == FooterKind::Text ? Qt::AlignCenter : (Qt::AlignRight | Qt::AlignVCenter);
         p.setPen(palette().color(QPalette::ButtonText));
-        p.drawText(r.adjusted(3, 0, -4, 0), int(a), text);
+        const QRect box = r.adjusted(3, 0, -4, 0);
+        // A total wider than its column is shown whole in a smaller font, never cut at its left.
+        p.save();
+        p.setFont(footerFont(text, box.width()));
+        p.drawText(box, int(a), text);
+        p.restore();
     }
+
+public:
+    // The footer's font, made smaller until the text fits the width.
+    QFont footerFont(const QString &text, int width) const
+    {
+        QFont f = font();
+        for (int i = 0; i < 20 && QFontMetricsF(f).horizontalAdvance(text) > width; ++i) {
+            const qreal size = f.pointSizeF() > 0 ? f.pointSizeF() : qreal(f.pixelSize());
+            if (size <= 3)
+                break;
+            if (f.pointSizeF() > 0)
+                f.setPointSizeF(size * 0.9);
+            else
+                f.setPixelSize(qMax(1, int(size * 0.9)));
+        }
+        return f;
+    }
+
+private:
 
     DataGrid *m_grid = nullptr;
 };
@@ -537,6 +561,24 @@ void DataGrid::widenColumnsToContent()
             continue;
         // The view measures the rows it shows, or the first rows up to the header's precision.
         const int needed = qMin(static_cast<const QAbstractItemView *>(m_view)->sizeHintForColumn(c), widest);
+        if (needed > m_view->horizontalHeader()->sectionSize(c))
+            m_view->horizontalHeader()->resizeSection(c, needed);
+    }
+    widenColumnsToFooter();
+}
+
+void DataGrid::widenColumnsToFooter()
+{
+    if (m_fitColumns || m_footer->isHidden())
+        return;
+    // A total is shown whole: its column is at least as wide as the total's text and the
+    // footer cell's margins (a column narrowed by hand shows it in a smaller font).
+    const QFontMetrics fm(m_footer->font());
+    for (int c = 0; c < columnCount(); ++c) {
+        if (m_view->isColumnHidden(c))
+            continue;
+        const QString text = footerText(c);
+        const int needed = text.isEmpty() ? 0 : fm.horizontalAdvance(text) + 9;
         if (needed > m_view->horizontalHeader()->sectionSize(c))
             m_view->horizontalHeader()->resizeSection(c, needed);
     }
@@ -943,6 +985,7 @@ void DataGrid::setFooterSums(const QStringList &fields)
     for (int i = 0; i < fields.size(); ++i)
         setFooter(fields.at(i), i == 0 ? FooterKind::Text : FooterKind::Sum, i == 0 ? QString::fromUtf8(kTotalText) : QString());
     setFooterVisible(!fields.isEmpty());
+    widenColumnsToFooter();
 }
 
 void DataGrid::invalidateFooter()

@@ -1,4 +1,5 @@
 #include "tavro/pos/posdata.h"
+#include "tavro/pos/serverwrite.h"
 #include "tavro/database/accountdb.h"
 #include "tavro/platform/secretcolumns.h"
 
@@ -260,14 +261,15 @@ bool FindPosAccountDb(QString &name)
     Connection &c = DMFM().conServer;
     Dataset rows;
     if (!Till().HostedDBName.isEmpty())
-        rows = c.query(QStringLiteral("SELECT AccountNo, DBName FROM msdb.AccountInfo WHERE DBName=?"), Params{Till().HostedDBName});
+        rows = c.query(QStringLiteral("SELECT AccountNo, AccountName, DBName FROM msdb.AccountInfo WHERE DBName=?"), Params{Till().HostedDBName});
     else
-        rows = c.query(QStringLiteral("SELECT AccountNo, DBName FROM msdb.AccountInfo WHERE COALESCE(PosFlag,0)=1 ORDER BY AccountNo"));
+        rows = c.query(QStringLiteral("SELECT AccountNo, AccountName, DBName FROM msdb.AccountInfo WHERE COALESCE(PosFlag,0)=1 ORDER BY AccountNo"));
     if (rows.isEmpty()) {
         tellError(QStringLiteral("没有找到相关POS帐套！请在服务器设置一个POS帐套。"), QStringLiteral("错误"));
         return false;
     }
     name = rows.text(QStringLiteral("DBName"));
+    DMFM().accountName = rows.text(QStringLiteral("AccountName"));
     try {
         c.useDatabase(name);
     } catch (const DbError &) {
@@ -277,6 +279,16 @@ bool FindPosAccountDb(QString &name)
     DMFM().serverParams.database = name;
     return true;
 }
+
+namespace {
+
+// The set as the back office names it (its account name), the database's name where none is known.
+QString setCaption(const QString &database)
+{
+    return DMFM().accountName.isEmpty() ? database : DMFM().accountName;
+}
+
+} // namespace
 
 bool ConnectPosAccount(const QString &server, const QString &user, const QString &password)
 {
@@ -303,7 +315,7 @@ bool ConnectPosAccount(const QString &server, const QString &user, const QString
     try {
         const db::SetRestoreState state = db::setRestoreState(DMFM().conServer, name);
         if (state.restoring)
-            refusal = QStringLiteral("帐套“%1”正在被其他程序恢复数据（%2），请在恢复完成后再进行【连网销售】！").arg(name, state.holder);
+            refusal = QStringLiteral("帐套“%1”正在被%2恢复数据，请在恢复完成后再进行【连网销售】！").arg(setCaption(name), state.holder);
         else
             db::trackOpenSet(DMFM().conServer);
     } catch (const UserError &e) {
@@ -323,17 +335,21 @@ bool ConnectPosAccount(const QString &server, const QString &user, const QString
 
 QString ServerSetRefusal()
 {
-    Connection &server = DMFM().conServer;
+    return ServerSetRefusal(DMFM().conServer);
+}
+
+QString ServerSetRefusal(Connection &server)
+{
     const QString set = server.currentDatabase();
     if (set.isEmpty())
         return {};
     const db::SetReplacementState state = db::setReplacedSinceLogin(server, set);
     switch (state.replaced) {
     case db::SetReplacement::Restoring:
-        return QStringLiteral("帐套“%1”正在被其他程序恢复数据（%2），与它的连接已断开。\r系统自动切换到『断网销售』模式，销售保存在本机，恢复完成后切换到【连网销售】并上传数据。")
-            .arg(set, state.holder);
+        return QStringLiteral("帐套“%1”正在被%2恢复数据，与它的连接已断开。\r系统自动切换到『断网销售』模式，销售保存在本机，恢复完成后切换到【连网销售】并上传数据。")
+            .arg(setCaption(set), state.holder);
     case db::SetReplacement::Restored:
-        return QStringLiteral("帐套“%1”已被其他程序恢复数据，与它的连接已断开。\r系统自动切换到『断网销售』模式，销售保存在本机，请切换到【连网销售】并上传数据。").arg(set);
+        return QStringLiteral("帐套“%1”已被其他程序恢复数据，与它的连接已断开。\r系统自动切换到『断网销售』模式，销售保存在本机，请切换到【连网销售】并上传数据。").arg(setCaption(set));
     case db::SetReplacement::None:
         break;
     }
@@ -493,12 +509,12 @@ int ClaimTillNumber(Connection &server, Connection &local, const QString &shopNo
         // Drawn under the table's key lock, so two tills starting at once get two numbers. Should
         // the till stop before its file has the number, the next start draws another: a gap,
         // never a number used twice.
-        Transaction t(server);
+        ServerWrite write(server);
         server.lockKeyDraw(QStringLiteral("QTPos"));
         number = server.scalar(QStringLiteral("SELECT COALESCE(MAX(PosNo),0)+1 FROM QTPos")).toInt();
         server.exec(QStringLiteral("INSERT INTO QTPos (PosNo, ShopNo, HostName, RegDate) VALUES (?, ?, ?, GetDate())"),
                     Params{number, shopNo, QSysInfo::machineHostName().left(100)});
-        t.commit();
+        write.commit();
     }
     const QString two = QString::number(number).rightJustified(2, QLatin1Char('0'));
     Transaction t(local);
@@ -567,14 +583,12 @@ bool ChangeCashierPassword(const QString &oldPassword, const QString &newPasswor
     const QString hash = HashedSecret(QStringLiteral("QTCashier"), QStringLiteral("Password"), newPassword);
     // The server takes the change first; the local copy follows, and the next download would
     // bring it anyway. Raising DownLogNo lets other tills of the shop fetch it too.
-    {
-        Transaction tr(server);
-        const QVariant max = server.scalar(QStringLiteral("SELECT MAX(DownLogNo) FROM QTCashier"));
-        server.exec(QStringLiteral("UPDATE QTCashier SET Password=?, DownLogNo=? WHERE CashierNo=?"),
-                    Params{hash, max.toLongLong() + 1, t.strCashierNo});
-        tr.commit();
-    }
+    ServerWrite write(server, true);
+    const QVariant max = server.scalar(QStringLiteral("SELECT MAX(DownLogNo) FROM QTCashier"));
+    server.exec(QStringLiteral("UPDATE QTCashier SET Password=?, DownLogNo=? WHERE CashierNo=?"),
+                Params{hash, max.toLongLong() + 1, t.strCashierNo});
     DMFM().conClient.exec(QStringLiteral("UPDATE QTCashier SET Password=? WHERE CashierNo=?"), Params{hash, t.strCashierNo});
+    write.commit();
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "tavro/pos/shift.h"
 
+#include "tavro/database/money.h"
+
 #include "tavro/services/figures.h"
 
 #include "tavro/pos/posdata.h"
@@ -91,10 +93,16 @@ void AddShiftAmount(const QString &shiftNo, const QString &field, double amount,
 {
     Connection &local = DMFM().conClient;
     const QString f = checkedIdentifier(field);
-    local.exec(QStringLiteral("UPDATE QTOnOverOrder SET %1=COALESCE(%1,0)+? WHERE OrderNo=?").arg(f), Params{amount, shiftNo});
+    // The shift's figures are sums of money: each kept on the money grid.
+    const auto add = [&](const QString &column) {
+        local.exec(QStringLiteral("UPDATE QTOnOverOrder SET %1=%2 WHERE OrderNo=?").arg(column, db::moneyOnGridSql(QStringLiteral("COALESCE(%1,0)+?").arg(column))),
+                   Params{amount, shiftNo});
+    };
+    add(f);
     if (alsoSales)
-        local.exec(QStringLiteral("UPDATE QTOnOverOrder SET SaleAmount=COALESCE(SaleAmount,0)+? WHERE OrderNo=?"), Params{amount, shiftNo});
-    local.exec(QStringLiteral("UPDATE QTOnOverOrder SET OverAmount=COALESCE(OnBoxAmount,0)+COALESCE(CashAmount,0)-COALESCE(GetAmount,0) WHERE OrderNo=?"),
+        add(QStringLiteral("SaleAmount"));
+    local.exec(QStringLiteral("UPDATE QTOnOverOrder SET OverAmount=%1 WHERE OrderNo=?")
+                   .arg(db::moneyOnGridSql(QStringLiteral("COALESCE(OnBoxAmount,0)+COALESCE(CashAmount,0)-COALESCE(GetAmount,0)"))),
                Params{shiftNo});
 }
 

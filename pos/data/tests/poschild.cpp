@@ -8,6 +8,10 @@
 //   tavro_pos_test_child restore <server> <pgDatabase> <dataFolder> <backupFile> <database> <flagFile> <killAfter>:
 //   a back office's restore over the set: holds it, ends the sessions in it as 是 to the question
 //   does, says "held", and once the flag file appears restores the backup over it
+//   tavro_pos_test_child announce <server> <pgDatabase> <dataFolder> <database> <killAfter>: records
+//   itself among the programs that have the set open, says "announced", and stays until killed
+//   tavro_pos_test_child ask <same as restore>: the same with its question on screen: holds the set,
+//   says "held", and ends the sessions only once the flag file appears (是), then restores
 #include "tavro/database/accountdb.h"
 #include "tavro/pos/download.h"
 #include "tavro/pos/localdb.h"
@@ -44,22 +48,40 @@ int run(int argc, char **argv)
             pos::openLocalFile(local, a.at(6));
             pos::Downloader d(server, local);
             d.DownloadBaseData(a.at(7) == QLatin1String("2") ? pos::DownloadMode::Whole : pos::DownloadMode::Incremental, true);
-        } else if (a.at(1) == QLatin1String("restore") && a.size() >= 9) {
+        } else if ((a.at(1) == QLatin1String("restore") || a.at(1) == QLatin1String("ask")) && a.size() >= 9) {
             Connection conn;
             conn.open(test::childConnectParams(a.at(2), a.at(3), a.at(4)));
             const QString set = a.at(6);
             db::SetRestoreHold hold(conn, set);
-            const QVariantList sessions = conn.otherSessions(set);
-            for (const QVariant &id : sessions)
-                conn.endSession(id);
-            if (!sessions.isEmpty())
-                db::forgetOtherOpenSets(conn, set);
+            const auto answerYes = [&] {
+                const QVariantList sessions = conn.otherSessions(set);
+                for (const QVariant &id : sessions)
+                    conn.endSession(id);
+                if (!sessions.isEmpty())
+                    db::forgetOtherOpenSets(conn, set);
+            };
+            const bool asking = a.at(1) == QLatin1String("ask");
+            if (!asking)
+                answerYes();
             std::printf("held\n");
             std::fflush(stdout);
             while (!QFile::exists(a.at(7)))
                 QThread::msleep(20);
+            if (asking)
+                answerYes();
             db::restoreAccount(conn, a.at(5), set, true);
             std::printf("restored\n");
+        } else if (a.at(1) == QLatin1String("announce") && a.size() >= 7) {
+            ConnectParams p = test::childConnectParams(a.at(2), a.at(3), a.at(4));
+            p.database = a.at(5);
+            Connection conn;
+            conn.open(p);
+            if (!db::announceOpenSet(conn, a.at(5)))
+                return 1;
+            std::printf("announced\n");
+            std::fflush(stdout);
+            for (;;)
+                QThread::msleep(1000);
         } else if (a.at(1) == QLatin1String("lock")) {
             if (!pos::LockTillHome(a.at(2)))
                 return 3;

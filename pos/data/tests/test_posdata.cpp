@@ -2,6 +2,8 @@
 // switch, cashier login and rights, the generic routines and generated inserts.
 #include "postest.h"
 
+#include "tavro/database/accountdb.h"
+
 #include "tavro/pos/download.h"
 #include "tavro/pos/localdb.h"
 #include "tavro/pos/tillconfig.h"
@@ -9,7 +11,9 @@
 #include "tavro/platform/passwordhash.h"
 #include "tavro/platform/scrambler.h"
 #include "tavro/platform/inifile.h"
+#include "tavro/test/forkedchild.h"
 #include "tavro/test/programfolder.h"
+#include "tavro/test/waits.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -59,6 +63,9 @@ TEST_P(PosDataTest, NoSetMarkedForTillsLeavesTheTillOffline)
 TEST_P(PosDataTest, TheTillsLoginWaitsForARestoreOnAnotherComputerAndRecordsItself)
 {
     const QString set = dbName.toLower();
+    // The set named as the back office's account list names it.
+    const QString account = QStringLiteral("企业版(默认帐套)");
+    conn->exec(QStringLiteral("UPDATE msdb.AccountInfo SET AccountName=? WHERE AccountNo=?"), Params{account, accountNo});
     // This process holds the restore's lock for the other computer, "office-2".
     db::holdSetForRestore(*conn, set);
     conn->exec(QStringLiteral("UPDATE msdb.SetRestores SET HostName='office-2', ProcessId=1, ProgramName='Tavrox' WHERE DBName=?"), Params{set});
@@ -66,8 +73,8 @@ TEST_P(PosDataTest, TheTillsLoginWaitsForARestoreOnAnotherComputerAndRecordsItse
         Told told;
         EXPECT_FALSE(connectTill());
         EXPECT_FALSE(Till().blnNetMode);
-        EXPECT_EQ(told.texts, QStringList{QStringLiteral("帐套“%1”正在被其他程序恢复数据（Tavrox（计算机 office-2，进程 1）），请在恢复完成后再进行【连网销售】！")
-                                              .arg(set)});
+        EXPECT_EQ(told.texts, QStringList{QStringLiteral("帐套“%1”正在被Tavrox（计算机 office-2，进程 1）恢复数据，请在恢复完成后再进行【连网销售】！")
+                                              .arg(account)});
     }
     conn->exec(QStringLiteral("UPDATE msdb.SetRestores SET HostName=NULL, ProcessId=NULL WHERE DBName=?"), Params{set});
     db::releaseSetFromRestore(*conn, set);
@@ -75,6 +82,38 @@ TEST_P(PosDataTest, TheTillsLoginWaitsForARestoreOnAnotherComputerAndRecordsItse
     EXPECT_TRUE(Till().blnNetMode);
     EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM msdb.OpenSets WHERE DBName=? AND ProcessId=?"), Params{set, QCoreApplication::applicationPid()}).toInt(), 1);
     db::withdrawOpenSet(*conn, set);
+}
+
+// A program on another computer that has the set open (a till, a login wizard) is named where a
+// restore looks while it lives, and no longer from the moment it dies, its lock gone with it, not
+// when its record would have grown stale two minutes later; on the embedded engine as well.
+TEST_P(PosDataTest, AProgramOnAnotherComputerHoldsTheSetOnlyWhileItsLockLives)
+{
+    const ConnectParams p = paramsFor(engine());
+    const QString set = dbName.toLower();
+    ForkedChild other(besideProgram(TAVRO_POS_CHILD));
+    other.start({QStringLiteral("announce"), p.server, p.pgDatabase, p.dataFolder, dbName, QStringLiteral("0")});
+    ASSERT_EQ(QString::fromUtf8(other.waitForLine()).trimmed(), QStringLiteral("announced"));
+    // Its record as the program on the other computer, "office-2", writes it.
+    conn->exec(QStringLiteral("UPDATE msdb.OpenSets SET HostName='office-2' WHERE DBName=? AND ProcessId<>?"), Params{set, QCoreApplication::applicationPid()});
+    const QList<db::OpenSetUser> using_ = db::otherOpenSetUsers(*conn, set);
+    ASSERT_EQ(using_.size(), 1);
+    EXPECT_EQ(using_.first().hostName, QStringLiteral("office-2"));
+    // The server session holding its lock (none on the embedded engine, whose lock the system
+    // drops as the process ends).
+    const QVariant lockKey = conn->scalar(QStringLiteral("SELECT LockKey FROM msdb.OpenSets WHERE DBName=?"), Params{set});
+    const QVariant holder = engine() == Engine::PostgreSQL
+                                ? conn->scalar(QStringLiteral("SELECT pid FROM pg_locks WHERE locktype='advisory' AND objsubid=2 AND granted AND objid::bigint=?"),
+                                               Params{qint64(quint32(lockKey.toInt()))})
+                                : QVariant();
+    other.kill();
+    EXPECT_TRUE(other.waitForFinished());
+    if (!holder.isNull())
+        tavro::test::waitUntil([&] {
+            return conn->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid=?"), Params{holder}).toInt() == 0;
+        });
+    EXPECT_TRUE(db::otherOpenSetUsers(*conn, set).isEmpty());
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM msdb.OpenSets WHERE DBName=?"), Params{set}).toInt(), 0);
 }
 
 TEST_P(PosDataTest, ToggleWorkModeGoesOfflineAndBackWhenTheServerAnswers)

@@ -252,7 +252,7 @@ void TfrmMain::closeShift()
     // The closed shift and the sales saved offline go to the server now, so the back office's
     // handover and day reports have them.
     if (Till().blnNetMode)
-        RunGuarded([] { UploadLocalData([](const QString &q) { return AskYesNo(q, QString(), QMessageBox::Question); }); });
+        RunServerWrite([] { UploadLocalData([](const QString &q) { return AskYesNo(q, QString(), QMessageBox::Question); }); });
     // The next cashier logs in; until then the till shows no window.
     hide();
     Till().resetLogin();

@@ -332,10 +332,12 @@ bool RecoverLostServer(const std::function<bool()> &reconnect)
     return true;
 }
 
-bool RunOnWorkConnection(const std::function<void()> &read)
+namespace {
+
+bool runRecovering(const std::function<void()> &work, bool onlyConnected)
 {
     try {
-        read();
+        work();
         return true;
     } catch (const std::exception &error) {
         if (!RecoverLostServer(ReconnectServer)) {
@@ -343,7 +345,21 @@ bool RunOnWorkConnection(const std::function<void()> &read)
             return false;
         }
     }
-    return RunGuarded(read);
+    if (onlyConnected && !Till().blnNetMode)
+        return false;
+    return RunGuarded(work);
+}
+
+} // namespace
+
+bool RunOnWorkConnection(const std::function<void()> &read)
+{
+    return runRecovering(read, false);
+}
+
+bool RunServerWrite(const std::function<void()> &write)
+{
+    return runRecovering(write, true);
 }
 
 std::optional<bool> ReadCashierRight(int rightId)

@@ -2,6 +2,7 @@
 
 #include "tavro/pos/download.h"
 #include "tavro/pos/posdata.h"
+#include "tavro/pos/serverwrite.h"
 #include "tavro/pos/tillconfig.h"
 #include "tavro/platform/dataset.h"
 #include "tavro/widgets/formbuild.h"
@@ -280,11 +281,13 @@ void TfrmSelectShop::confirm()
                       QStringLiteral("提示"), QMessageBox::Question))
             return;
         // Two tills choosing at once: only the first takes the shop.
+        ServerWrite write;
         if (server.exec(QStringLiteral("UPDATE QTShop SET IsRegist=1 WHERE ShopNo=? AND COALESCE(IsRegist,0)=0"), Params{shopNo}) == 0) {
             ShowHintBox(QStringLiteral("该零售店已被其他收银机选用，请重新选择！"));
             loadShops();
             return;
         }
+        write.commit();
         writeShop(Till().strIniFile, shopNo, shop.text(QStringLiteral("StoreNo")));
         blnSelect = true;
         close();

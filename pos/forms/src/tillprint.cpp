@@ -1,5 +1,7 @@
 #include "tavro/pos/tillprint.h"
 
+#include "tavro/database/layouts.h"
+
 #include "tavro/pos/devices.h"
 #include "tavro/pos/posdata.h"
 #include "tavro/pos/posforms.h"
@@ -90,13 +92,16 @@ report::ReportTemplate LoadTillTemplate(const QString &file)
     QFile f(sysFilePath(file));
     if (f.open(QIODevice::ReadOnly))
         return report::ReportTemplate::fromXml(f.readAll());
+    QList<report::ListColumn> lines{{QStringLiteral("GoodsNAme"), QStringLiteral("商品名称")}, {QStringLiteral("Quantity"), QStringLiteral("数量"), 50, true},
+                                    {QStringLiteral("Price"), QStringLiteral("单价")}, {QStringLiteral("Discount"), QStringLiteral("折扣")},
+                                    {QStringLiteral("Amount"), QStringLiteral("金额"), 70, true}};
+    for (report::ListColumn &c : lines)
+        c.format = db::figureFormat(c.field);
     report::ReportTemplate t = report::makeDocumentTemplate(
         QStringLiteral("[报表标题]"),
         {{QStringLiteral("OrderNo"), QStringLiteral("单号")}, {QStringLiteral("OrderDate"), QStringLiteral("日期")},
          {QStringLiteral("RealAmount"), QStringLiteral("应收额")}, {QStringLiteral("BackAmount"), QStringLiteral("找零额")}},
-        {{QStringLiteral("GoodsNAme"), QStringLiteral("商品名称")}, {QStringLiteral("Quantity"), QStringLiteral("数量"), 50, true},
-         {QStringLiteral("Price"), QStringLiteral("单价")}, {QStringLiteral("Discount"), QStringLiteral("折扣")},
-         {QStringLiteral("Amount"), QStringLiteral("金额"), 70, true}});
+        lines);
     t.page.width = 80;
     t.page.height = 200;
     t.page.leftMargin = t.page.rightMargin = 3;

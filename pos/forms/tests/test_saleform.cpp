@@ -194,6 +194,23 @@ protected:
         }
     }
 
+    // Goods L on the server and in the till's file, and the cashier's rights there too: the till
+    // can go on selling offline.
+    void readyToGoOffline()
+    {
+        addGoods(QStringLiteral("L"), 50);
+        addGoods(QStringLiteral("L"), 50, {}, &local());
+        for (int r = 1; r <= kCashierRightCount; ++r)
+            local().exec(QStringLiteral("INSERT INTO QTCashierRight (CashierNo, RightID) VALUES ('C01', ?)"), Params{r});
+    }
+    // A backup of the set as it is now, for a restore beside the till.
+    QString backupNow(const QString &tag)
+    {
+        const QString file = scratchFolder() + u'/' + tag + u'-' + dbName + QStringLiteral(".dat");
+        db::backupAccount(*conn, dbName, file);
+        return file;
+    }
+
     std::unique_ptr<TfrmQTSale> screen;
 };
 
@@ -431,12 +448,8 @@ TEST_P(SaleScreenTest, OfflineTheSaleIsKeptLocallyAndUploadedOnceConnected)
 // engine cannot end the till's work: its restore is refused, naming the till.
 TEST_P(SaleScreenTest, ARestoreBesideTheTillSendsItOfflineAndItsSalesGoUpIntoTheRestoredSet)
 {
-    addGoods(QStringLiteral("L"), 50);
-    addGoods(QStringLiteral("L"), 50, {}, &local());
-    for (int r = 1; r <= kCashierRightCount; ++r)
-        local().exec(QStringLiteral("INSERT INTO QTCashierRight (CashierNo, RightID) VALUES ('C01', ?)"), Params{r});
-    const QString file = scratchFolder() + QStringLiteral("/till-restore-") + dbName + QStringLiteral(".dat");
-    db::backupAccount(*conn, dbName, file);
+    readyToGoOffline();
+    const QString file = backupNow(QStringLiteral("till-restore"));
     const ConnectParams p = paramsFor(engine());
     RecordingScope boxes;
     Desk desk;
@@ -486,7 +499,7 @@ TEST_P(SaleScreenTest, ARestoreBesideTheTillSendsItOfflineAndItsSalesGoUpIntoThe
         ASSERT_EQ(boxes.texts().size(), 1) << boxes.texts().join(QLatin1Char('|')).toStdString();
         const QString told = boxes.texts().first();
         if (c.whileRestoring)
-            EXPECT_THAT(told.toStdString(), ::testing::HasSubstr(QStringLiteral("正在被其他程序恢复数据（tavro_pos_test_child（计算机 ").toStdString()));
+            EXPECT_THAT(told.toStdString(), ::testing::HasSubstr(QStringLiteral("正在被tavro_pos_test_child（计算机 ").toStdString()));
         else
             EXPECT_THAT(told.toStdString(), ::testing::HasSubstr("已被其他程序恢复数据"));
         EXPECT_THAT(told.toStdString(), ::testing::HasSubstr("『断网销售』"));
@@ -518,6 +531,187 @@ TEST_P(SaleScreenTest, ARestoreBesideTheTillSendsItOfflineAndItsSalesGoUpIntoThe
         press(Qt::Key_S, Qt::ControlModifier);
         EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM QTSaleOrder WHERE OrderNo=?"), Params{number}).toInt(), 1);
         EXPECT_EQ(local().scalar(QStringLiteral("SELECT COUNT(*) FROM QTSaleORder")).toInt(), 0);
+    }
+}
+
+// Every write the till makes into the server's set meets a restore whose question is on the
+// administrator's screen: the set is held, the till's session not yet ended. Each door, by its
+// keys, writes nothing into the set, tells the cashier (naming the set as the back office does and
+// the program restoring it) and takes the till offline; a sale stays in the till's file and goes
+// up once into the restored set when the till is back. The embedded engine refuses the restore
+// itself while the till works in the set; the doors are held all the same while it asks.
+TEST_P(SaleScreenTest, EveryWriteOfTheTillBesideARestoreKeepsItsSalesAndTellsTheCashier)
+{
+    readyToGoOffline();
+    storedValueCard(QStringLiteral("S9"), 50);
+    for (Connection *c : {&server(), &local()}) {
+        addCard(QStringLiteral("M9"), QStringLiteral("会员价消费"), 100, 100, 0, c);
+        addCard(QStringLiteral("G9"), QStringLiteral("积分兑换礼品"), 100, 100, 0, c);
+    }
+    const QDate today = GetServerTime().date();
+    server().exec(QStringLiteral("INSERT INTO QTVoucher (VoucherNo, VoucherCode, Amount, BeginDate, EndDate, IsBack) VALUES ('V40', 'V40', 40, ?, ?, '0')"),
+                  Params{QDateTime(today, QTime(0, 0)), QDateTime(today, QTime(0, 0))});
+    Options().pCanPointVoucher = true;
+    // The set as the back office's account list names it.
+    const QString account = QStringLiteral("企业版(默认帐套)");
+    conn->exec(QStringLiteral("UPDATE msdb.AccountInfo SET AccountName=? WHERE AccountNo=?"), Params{account, accountNo});
+    const QString file = backupNow(QStringLiteral("till-doors"));
+    const ConnectParams p = paramsFor(engine());
+    RecordingScope boxes;
+    Desk desk;
+    open();
+    // Back to 连网 by its key, the set's name read anew.
+    const auto toggle = [&](bool connected) {
+        boxes.clear();
+        press(Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier);
+        EXPECT_EQ(boxes.texts(), QStringList{connected ? QStringLiteral("已切换到【连网销售】模式！") : QStringLiteral("已切换到【断网销售】模式！")});
+        ASSERT_EQ(Till().blnNetMode, connected);
+    };
+    toggle(false);
+    toggle(true);
+    const auto sellL = [&](bool returned) {
+        typeScan(QStringLiteral("L"));
+        ASSERT_EQ(lines().rowCount(), 1);
+        if (returned)
+            press(Qt::Key_T, Qt::ControlModifier);
+        desk.on(QStringLiteral("frmQTXSPay"), payCash(returned ? QStringLiteral("-50") : QStringLiteral("50")));
+        press(Qt::Key_F12);
+    };
+    const auto cardWindow = [&](const QString &code, Qt::Key command) {
+        desk.on(QStringLiteral("frmSelectCards"), answer<TfrmSelectCards>([code, command](TfrmSelectCards *cards) {
+                    QTest::keyClicks(cards->suiEdtCardCode, code);
+                    QTest::keyClick(cards->suiEdtCardCode, Qt::Key_Return);
+                    QTest::keyClick(cards, command);
+                    if (cards->isVisible() && command != Qt::Key_F12)
+                        cards->suibtCancel->click();
+                }));
+    };
+    const struct Door {
+        const char *name;
+        bool offlineSaleFirst;   // a sale made offline waits in the till's file
+        bool sells;              // the door itself makes a sale
+        const char *asks;        // the question its keys answer first
+        std::function<void()> keys;
+    } doors[] = {
+        {"a sale (F12)", false, true, nullptr, [&] { sellL(false); }},
+        {"a return (Ctrl+T, F12)", false, true, nullptr, [&] { sellL(true); }},
+        {"an upload (Ctrl+S)", true, false, nullptr, [&] { press(Qt::Key_S, Qt::ControlModifier); }},
+        {"a card top-up (F4, F5)", false, false, nullptr,
+         [&] {
+             cardWindow(QStringLiteral("S9"), Qt::Key_F5);
+             desk.on(QStringLiteral("frmRootInput"), [](QDialog *d) {
+                 auto *pad = static_cast<TfrmRootInput *>(d);
+                 pad->suiEdtInput->setText(QStringLiteral("100"));
+                 pad->suiEdtInput2->setText(QStringLiteral("20"));
+                 pad->btnOK->click();
+             });
+             press(Qt::Key_F4);
+         }},
+        {"a points adjustment (F4, F4)", false, false, nullptr,
+         [&] {
+             cardWindow(QStringLiteral("M9"), Qt::Key_F4);
+             desk.pad(QStringLiteral("-30"));
+             press(Qt::Key_F4);
+         }},
+        {"a voucher for points (Ctrl+L)", false, false, nullptr,
+         [&] {
+             cardWindow(QStringLiteral("G9"), Qt::Key_F12);
+             desk.on(QStringLiteral("frmSelectGoods"), [](QDialog *d) { QTest::keyClick(d, Qt::Key_Escape); });
+             press(Qt::Key_F4);
+             desk.on(QStringLiteral("frmExchangeOptions"), answer<TfrmExchangeOptions>([](TfrmExchangeOptions *o) { o->btnVoucher->click(); }));
+             desk.on(QStringLiteral("frmVoucherCode"), answer<TfrmVoucherCode>([](TfrmVoucherCode *v) {
+                         QTest::keyClicks(v->suiEdtInput, QStringLiteral("V40"));
+                         v->suibtSave->click();
+                     }));
+             press(Qt::Key_L, Qt::ControlModifier);
+         }},
+        {"the handover (F3)", true, false, "是否要进行交班操作?",
+         [&] {
+             // From the main window: the summary closes the shift, the upload takes it and the
+             // offline sale up, and the next cashier's login is left with Esc.
+             screen->hide();
+             TfrmMain main;
+             main.terminate = [] {};
+             main.show();
+             QTest::keyClick(&main, Qt::Key_F3);
+             EXPECT_EQ(main.windowTitle(), QStringLiteral("Tavro服装鞋业POS收银【断网销售】"));
+         }},
+    };
+    const auto serverState = [&] {
+        QStringList s;
+        for (const char *sql : {"SELECT COUNT(*) FROM QTSaleOrder", "SELECT COUNT(*) FROM QTOnOverOrder", "SELECT COUNT(*) FROM QTAddCardAmount",
+                                "SELECT COUNT(*) FROM QTAddCardPoint", "SELECT Amount FROM QTCards WHERE CardsCode='S9'",
+                                "SELECT PointTotal FROM QTCards WHERE CardsCode='M9'", "SELECT PointTotal FROM QTCards WHERE CardsCode='G9'",
+                                "SELECT COALESCE(IsExChange,0) FROM QTVoucher WHERE VoucherCode='V40'"})
+            s << conn->scalar(QString::fromLatin1(sql)).toString();
+        return s.join(u'/');
+    };
+    const auto fileCards = [&] {
+        const Dataset cards = local().query(QStringLiteral("SELECT CardsCode, Amount, PointTotal FROM QTCards WHERE CardsCode IN ('S9', 'M9', 'G9') ORDER BY CardsCode"));
+        QStringList s;
+        for (int r = 0; r < cards.rowCount(); ++r)
+            s << cards.value(r, 0).toString() + u'=' + cards.value(r, 1).toString() + u',' + cards.value(r, 2).toString();
+        return s.join(u'/');
+    };
+    for (const Door &door : doors) {
+        SCOPED_TRACE(door.name);
+        ASSERT_TRUE(Till().blnNetMode);
+        QStringList kept;
+        if (door.offlineSaleFirst) {
+            toggle(false);
+            kept << orderNo();
+            sellL(false);
+            toggle(true);
+        }
+        const QString flag = scratchFolder() + QStringLiteral("/doors-go-") + dbName + QString::number(&door - doors);
+        ForkedChild restore(besideProgram(TAVRO_POS_CHILD));
+        restore.start({QStringLiteral("ask"), p.server, p.pgDatabase, p.dataFolder, file, dbName, flag, QStringLiteral("0")});
+        ASSERT_EQ(QString::fromUtf8(restore.waitForLine()).trimmed(), QStringLiteral("held"));
+        const QString before = serverState();
+        const QString cardsBefore = fileCards();
+        if (door.sells)
+            kept << orderNo();
+        boxes.clear();
+        door.keys();
+        // Told once, naming the set and the program restoring it, with no brackets in brackets;
+        // the handover asks its question first.
+        const QStringList asked = boxes.texts();
+        const QStringList questions = door.asks ? QStringList{QString::fromUtf8(door.asks)} : QStringList();
+        ASSERT_EQ(asked.size(), questions.size() + 1) << asked.join(u'|').toStdString();
+        EXPECT_EQ(asked.mid(0, questions.size()), questions);
+        const QString told = asked.last();
+        EXPECT_TRUE(told.startsWith(QStringLiteral("帐套“%1”正在被tavro_pos_test_child（计算机 ").arg(account))) << told.toStdString();
+        EXPECT_EQ(told.count(u'（'), 1) << told.toStdString();
+        EXPECT_THAT(told.toStdString(), ::testing::HasSubstr("『断网销售』"));
+        EXPECT_FALSE(Till().blnNetMode);
+        // Nothing reached the set; what was sold waits in the till's file, the cards as they were.
+        EXPECT_EQ(serverState(), before);
+        EXPECT_EQ(fileCards(), cardsBefore);
+        for (const QString &number : std::as_const(kept))
+            EXPECT_EQ(local().scalar(QStringLiteral("SELECT COUNT(*) FROM QTSaleORder WHERE OrderNo=?"), Params{number}).toInt(), 1) << number.toStdString();
+        const int shiftsWaiting = local().scalar(QStringLiteral("SELECT COUNT(*) FROM QTOnOverOrder WHERE OverFlag=1")).toInt();
+        QFile(flag).open(QIODevice::WriteOnly);
+        EXPECT_TRUE(restore.waitForFinished());
+        const QString said = QString::fromUtf8(restore.readAllStandardOutput());
+        if (engine() == Engine::SQLite)
+            EXPECT_THAT(said.toStdString(), ::testing::HasSubstr("正被其他程序使用"));
+        else
+            EXPECT_THAT(said.toStdString(), ::testing::HasSubstr("restored"));
+        conn->open(paramsFor(engine(), dbName));
+        // Back and up: each kept sale (and the handed-over shift) once in the set, none left here.
+        // Shown again after the handover, it takes its keys (offscreen nothing gives it the
+        // keyboard back after the main window's login page).
+        if (!screen->isVisible())
+            screen->show();
+        toggle(true);
+        press(Qt::Key_S, Qt::ControlModifier);
+        press(Qt::Key_S, Qt::ControlModifier);
+        for (const QString &number : std::as_const(kept))
+            EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM QTSaleOrder WHERE OrderNo=?"), Params{number}).toInt(), 1) << number.toStdString();
+        EXPECT_EQ(local().scalar(QStringLiteral("SELECT COUNT(*) FROM QTSaleORder")).toInt(), 0);
+        EXPECT_EQ(local().scalar(QStringLiteral("SELECT COUNT(*) FROM QTOnOverOrder WHERE OverFlag=1")).toInt(), 0);
+        if (shiftsWaiting > 0)
+            EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM QTOnOverOrder")).toInt(), shiftsWaiting);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "tavro/pos/cardissue.h"
+#include "tavro/pos/serverwrite.h"
 
 #include "tavro/pos/posdata.h"
 #include "tavro/services/figures.h"
@@ -45,8 +46,8 @@ void IssueCard(Dataset &card, const QString &password)
             throw UserError(fault);
     }
     const QString duplicate = QStringLiteral("保存失败，已存在相同编号");
-    Connection &server = DMFM().conServer;
-    Transaction t(server);
+    ServerWrite write;
+    Connection &server = write.server();
     // Two tills issuing at once draw their internal numbers one after the other.
     server.lockKeyDraw(QStringLiteral("QTCards"));
     if (!server.query(QStringLiteral("SELECT CardNo FROM QTCards WHERE CardsCode=?"), Params{card.value(QStringLiteral("CardsCode"))}).isEmpty())
@@ -71,7 +72,7 @@ void IssueCard(Dataset &card, const QString &password)
             given << f;
     }
     ExecInsertForAllRows(server, BuildInsertSQL(server, QStringLiteral("QTCards"), given), card);
-    t.commit();
+    write.commit();
 }
 
 } // namespace tavro::pos

@@ -471,6 +471,8 @@ void SaleEngine::RecalcSaleTotals()
         if ((opt.SPNotDiscount && (priceFlag == PriceSpecial || kind > 0)) || (opt.VIPNotDiscount && priceFlag == PriceMember))
             noPoint += a;
     }
+    // A sum of line amounts is stored as a figure of money: 129.9, not 129.89999999999998.
+    sum = db::OnMoneyGrid(sum);
     fltTotalQty = qty;
     sv.fltDiscountTotal = discountTotal;
     sv.fltNoPointAmount = noPoint;

@@ -1,4 +1,5 @@
 #include "tavro/pos/salelookups.h"
+#include "tavro/pos/serverwrite.h"
 
 #include "tavro/pos/posdata.h"
 #include "tavro/pos/tillconfig.h"
@@ -74,14 +75,13 @@ PasswordChange ChangeCardPassword(const QString &cardCode, const QString &oldPas
     const QString hash = services::HashCardPassword(newPassword);
     Connection &local = DMFM().conClient;
     try {
-        Transaction serverTx(server);
-        Transaction localTx(local);
+        ServerWrite write(true);
         server.exec(QStringLiteral("UPDATE QTCards SET Password=?, DownLogNo=? WHERE CardsCode=?"),
                     Params{hash, services::NextDownLogNo(server, QStringLiteral("QTCards")), cardCode});
         local.exec(QStringLiteral("UPDATE QTCards SET Password=? WHERE CardsCode=?"), Params{hash, cardCode});
-        serverTx.commit();
-        localTx.commit();
+        write.commit();
     } catch (const UserError &e) {
+        PassServerLoss(e.text());
         tellError(QStringLiteral("修改卡密码失败！原因：") + e.text(), QString());
         return PasswordChange::Failed;
     }

@@ -6,6 +6,7 @@
 #include "tavro/pos/posdata.h"
 #include "tavro/pos/sale.h"
 #include "tavro/pos/salelookups.h"
+#include "tavro/pos/serverwrite.h"
 #include "tavro/pos/tillconfig.h"
 #include "tavro/documents/document.h"
 #include "tavro/platform/procedures.h"
@@ -274,8 +275,8 @@ bool SaveSaleOrder(const Dataset &dtsMain, const Dataset &dtsDetail, bool addToS
     const QString failure = saveSale(dtsMain, dtsDetail, addToShift, booking, onServer);
     // A server lost, or a set a restore has taken, is no fault of the sale: it goes on to the
     // till's recovery, which takes the till offline, where the sale is kept for the next upload.
-    if (!failure.isEmpty() && onServer && ServerSetLost())
-        throw DbError(failure, DbError::Kind::Connection);
+    if (!failure.isEmpty() && onServer)
+        PassServerLoss(failure);
     if (!failure.isEmpty())
         tellError(QStringLiteral("保存单据错误！原因：") + failure, QString());
     return failure.isEmpty();
@@ -315,13 +316,13 @@ QString saveSale(const Dataset &dtsMain, const Dataset &dtsDetail, bool addToShi
         return e.text();
     }
     try {
-        std::optional<Transaction> serverTx;
-        if (onServer)
-            serverTx.emplace(conn);
         // The till's file takes part only where the sale writes to it: an upload holding its
         // lock while the server waits for another upload's commit would stall both.
+        std::optional<ServerWrite> serverWrite;
         std::optional<Transaction> localTx;
-        if (!onServer || addToShift)
+        if (onServer)
+            serverWrite.emplace(addToShift);
+        else
             localTx.emplace(local);
         insertAll(conn, QStringLiteral("QTSaleOrder"), dtsMain);
         insertAll(conn, QStringLiteral("QTSaleOrderDetail"), dtsDetail);
@@ -346,16 +347,13 @@ QString saveSale(const Dataset &dtsMain, const Dataset &dtsDetail, bool addToShi
             local.exec(QStringLiteral("DELETE FROM QTShiftPending WHERE OrderNo=?"), Params{orderNo});
         // A sale at the connected till leaves the till's copy of its card as the server holds it;
         // an upload leaves the file alone while its server batch is open.
-        if (onServer && localTx && !booking.uploaded && !card.isEmpty())
+        if (serverWrite && serverWrite->hasFile() && !booking.uploaded && !card.isEmpty())
             RefreshLocalCard(conn, local, card);
-        // Committed only into the set the till logged in to, under no restore: a sale written
-        // into a set being replaced would be gone with it.
-        if (serverTx) {
-            if (const QString refusal = booking.uploaded ? QString() : ServerSetRefusal(); !refusal.isEmpty())
-                throw UserError(refusal);
-            serverTx->commit();
-        }
-        if (localTx)
+        // Committed only into the set the till logged in to, under no restore (an upload's sale
+        // by its batch): a sale written into a set being replaced would be gone with it.
+        if (serverWrite)
+            serverWrite->commit();
+        else
             localTx->commit();
         if (storedValue && addToShift)
             CurrentSale().fltCardBalance = balance;
@@ -413,8 +411,7 @@ int UploadLocalData(const std::function<bool(const QString &)> &askOldSales, con
     // savepoint of its own: a sale that fails is taken back alone, stays in the file and the batch
     // goes on. The file lets a batch go only after the server has committed it, in one local
     // transaction; a batch whose removal fails stays local and the next upload only removes it.
-    Connection &server = DMFM().conServer;
-    std::optional<Transaction> batch;
+    std::optional<ServerWrite> batch;
     QStringList done;
     auto flush = [&]() {
         if (batch) {
@@ -445,7 +442,7 @@ int UploadLocalData(const std::function<bool(const QString &)> &askOldSales, con
             booking.noPointAmount = header.toDouble(QStringLiteral("NoPointAmount"));
             booking.uploaded = true;
             if (!batch)
-                batch.emplace(server);
+                batch.emplace();
             const QString failure = saveSale(header, lines, false, booking, true);
             // Another upload of this till (a second program, a second press) may have sent the
             // sale since the server was asked: it is up, once.
@@ -457,6 +454,9 @@ int UploadLocalData(const std::function<bool(const QString &)> &askOldSales, con
                 }
             };
             if (!failure.isEmpty() && !arrived()) {
+                // A server lost or a set a restore has taken ends the upload: the batch's sales
+                // stay in the file for the next one.
+                PassServerLoss(failure);
                 tellError(QStringLiteral("保存单据错误！原因：") + failure, QString());
                 tellHint(QStringLiteral("上传销售单[") + number + QStringLiteral("]失败！"));
                 continue;
@@ -471,11 +471,14 @@ int UploadLocalData(const std::function<bool(const QString &)> &askOldSales, con
     for (int i = 0; i < shifts.rowCount(); ++i) {
         const QString number = shifts.value(i, QStringLiteral("OrderNo")).toString();
         try {
+            ServerWrite write;
             if (!RecordExists(QStringLiteral("QTOnOverOrder"), QStringLiteral("OrderNo"), number, true))
-                insertAll(DMFM().conServer, QStringLiteral("QTOnOverOrder"),
+                insertAll(write.server(), QStringLiteral("QTOnOverOrder"),
                           local.query(QStringLiteral("SELECT * FROM QTOnOverOrder WHERE OrderNo=?"), Params{number}));
+            write.commit();
             local.exec(QStringLiteral("DELETE FROM QTOnOverOrder WHERE OrderNo=?"), Params{number});
         } catch (const UserError &e) {
+            PassServerLoss(e.text());
             tellError(QStringLiteral("上传交接班信息单[") + number + QStringLiteral("]失败！原因：") + e.text(), QString());
         }
     }
@@ -498,8 +501,7 @@ bool TopUpCard(const QString &cardCode, double before, double paid, double bonus
             if (const QString fault = services::FigureRangeFault(caption, amount, {0}); !fault.isEmpty())
                 throw UserError(fault);
         }
-        Transaction serverTx(server);
-        Transaction localTx(local);
+        ServerWrite write(true);
         // Drawn inside the transaction so two tills cannot take one number.
         server.lockKeyDraw(QStringLiteral("QTAddCardAmount"));
         QString number;
@@ -513,9 +515,9 @@ bool TopUpCard(const QString &cardCode, double before, double paid, double bonus
         local.exec(QStringLiteral("UPDATE QTCards SET Amount=%1 WHERE CardsCode=?").arg(db::moneyOnGridSql(QStringLiteral("COALESCE(Amount,0)+?"))),
                    Params{credit, cardCode});
         RefreshLocalCard(server, local, cardCode);
-        serverTx.commit();
-        localTx.commit();
+        write.commit();
     } catch (const UserError &e) {
+        PassServerLoss(e.text());
         tellError(QStringLiteral("冲减积分失败！原因：") + e.text(), QString());
         return false;
     }
@@ -533,8 +535,7 @@ bool AdjustCardPoints(const QString &cardCode, double before, double points)
             throw UserError(fault);
         // One transaction for the record and both copies of the card, and a new change number, so
         // that the other tills download the new points.
-        Transaction serverTx(server);
-        Transaction localTx(local);
+        ServerWrite write(true);
         server.lockKeyDraw(QStringLiteral("QTAddCardPoint"));
         QString number;
         NextCodeInTable(QStringLiteral("QTAddCardPoint"), QStringLiteral("AddCardNo"), 6, number);
@@ -546,9 +547,9 @@ bool AdjustCardPoints(const QString &cardCode, double before, double points)
                     Params{services::NextDownLogNo(server, QStringLiteral("QTCards")), points, cardCode});
         local.exec(QStringLiteral("UPDATE QTCards SET PointTotal=COALESCE(PointTotal,0)+? WHERE CardsCode=?"), Params{points, cardCode});
         RefreshLocalCard(server, local, cardCode);
-        serverTx.commit();
-        localTx.commit();
+        write.commit();
     } catch (const UserError &e) {
+        PassServerLoss(e.text());
         tellError(QStringLiteral("冲减积分失败！原因：") + e.text(), QString());
         return false;
     }
@@ -590,19 +591,18 @@ bool ExchangePointsForVoucher(const QString &cardCode, const QString &voucherCod
     Connection &local = DMFM().conClient;
     QString refusal;
     try {
-        Transaction serverTx(server);
+        ServerWrite write(true);
         const QString day = QStringLiteral(" 兑") + GetServerTime().toString(QStringLiteral("yy/MM/dd"));
         refusal = BookPointsForVoucher(server, cardCode, voucherCode, amount, day, Options().pCanExChangeVoucher);
         if (refusal == kShortOfPoints)
             refusal = shortOfPoints;
         if (refusal.isEmpty()) {
-            Transaction localTx(local);
             local.exec(QStringLiteral("UPDATE QTCards SET PointTotal=COALESCE(PointTotal,0)-? WHERE CardsCode=?"), Params{amount, cardCode});
             RefreshLocalCard(server, local, cardCode);
-            serverTx.commit();
-            localTx.commit();
+            write.commit();
         }
     } catch (const UserError &e) {
+        PassServerLoss(e.text());
         tellError(QStringLiteral("积分兑换失败！原因：") + e.text(), QString());
         return false;
     }

@@ -235,7 +235,7 @@ TEST_P(SaleSaveTest, AConnectedSaleIsNeverCommittedIntoASetARestoreHoldsOrReplac
             SaveSaleOrder(sale.dtsMain, sale.dtsDetail, true);
             ADD_FAILURE() << "saved into the set";
         } catch (const DbError &e) {
-            EXPECT_THAT(e.text().toStdString(), ::testing::HasSubstr(c.held ? "正在被其他程序恢复数据（" : "已被其他程序恢复数据"));
+            EXPECT_THAT(e.text().toStdString(), ::testing::HasSubstr(c.held ? "（计算机 office-2，进程 1）恢复数据，与它的连接已断开" : "已被其他程序恢复数据"));
         }
         EXPECT_EQ(state(server(), true), before);
         EXPECT_DOUBLE_EQ(local().scalar(QStringLiteral("SELECT COALESCE(CashAmount,0) FROM QTOnOverOrder")).toDouble(), shiftCash);
@@ -274,6 +274,39 @@ TEST_P(SaleSaveTest, ShiftFiguresAndVoucherTakeBack)
     two.post();
     EXPECT_FALSE(SaveSaleOrder(two, sale.dtsDetail, true));
     EXPECT_EQ(hints.last(), QStringLiteral("主表记录有多条，保存失败！"));
+}
+
+// A sale's amount and the shift's figures are sums of money: stored on the money grid, so a sale
+// of 33.3 and 96.6 keeps 129.9 (not 129.89999999999998), and a shift at 0.1 that takes 0.2
+// holds 0.3, connected and offline alike.
+TEST_P(SaleSaveTest, ASalesAmountAndItsShiftsFiguresAreStoredOnTheMoneyGrid)
+{
+    for (Connection *c : {&server(), &local()}) {
+        addGoods(QStringLiteral("P1"), 33.3, {}, c);
+        addGoods(QStringLiteral("P2"), 96.6, {}, c);
+        addGoods(QStringLiteral("P3"), 0.2, {}, c);
+    }
+    for (const bool connected : {true, false}) {
+        SCOPED_TRACE(connected ? "connected" : "offline");
+        Till().blnNetMode = connected;
+        Connection &where = connected ? server() : local();
+        local().exec(QStringLiteral("UPDATE QTOnOverOrder SET SaleAmount=0.1, CashAmount=0.1, OnBoxAmount=0, GetAmount=0"));
+        sale.NewSale();
+        ring({{QStringLiteral("P1"), 1}, {QStringLiteral("P2"), 1}});
+        const QString first = sale.dtsMain.value(0, QStringLiteral("OrderNo")).toString();
+        ASSERT_TRUE(SaveSaleOrder(sale.dtsMain, sale.dtsDetail, false));
+        sale.NewSale();
+        ring({{QStringLiteral("P3"), 1}});
+        ASSERT_TRUE(SaveSaleOrder(sale.dtsMain, sale.dtsDetail, true));
+        for (const char *column : {"Amount", "RealAmount"})
+            EXPECT_EQ(where.scalar(QStringLiteral("SELECT %1 FROM QTSaleOrder WHERE OrderNo=?").arg(QLatin1String(column)), Params{first}).toDouble(), 129.9)
+                << column;
+        const Dataset shift = local().query(QStringLiteral("SELECT SaleAmount, CashAmount, OverAmount FROM QTOnOverOrder"));
+        for (int f = 0; f < shift.fieldCount(); ++f)
+            EXPECT_EQ(shift.value(0, f).toDouble(), 0.3) << shift.fieldNames().value(f).toStdString();
+    }
+    Till().blnNetMode = true;
+    UploadLocalData();
 }
 
 TEST_P(SaleSaveTest, AFailureAtAnyStatementOfASaveLeavesNoTraceOnEitherSide)

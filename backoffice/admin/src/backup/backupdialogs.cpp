@@ -5,6 +5,7 @@
 #include "schedule/backupschedule.h"
 
 #include "tavro/core/dbadmin.h"
+#include "tavro/database/accountdb.h"
 #include "tavro/core/recovery.h"
 #include "tavro/core/rootform.h"
 #include "tavro/widgets/guard.h"
@@ -26,6 +27,15 @@
 namespace tavro::admin {
 
 namespace {
+
+// The restore's first question says what goes with the set: whatever was written after the
+// backup, the tills' sales among them (a handover then counts sales the set no longer holds).
+QString RestoreWarning(const QString &file)
+{
+    const QDateTime taken = db::backupDate(file);
+    const QString since = taken.isValid() ? QStringLiteral("备份日期%1").arg(taken.toString(QStringLiteral("yyyy-MM-dd hh:mm"))) : QStringLiteral("备份");
+    return QStringLiteral("警告：恢复以前的数据将覆盖现有帐套的数据，%1以后的数据都将丢失，其中包括各收银台在此之后的销售。\r确认要恢复数据吗？").arg(since);
+}
 
 // The main window's timers (the office-message poll) hold off while a set is replaced.
 class HeldTimers {
@@ -163,7 +173,7 @@ public:
             ShowHintBox(u("只有系统管理员才拥有此功能！"));
             return;
         }
-        if (!AskBeforeLosing(u("警告：恢复以前的数据将覆盖现有帐套的数据。\r确认要恢复数据吗？"), u("提示")))
+        if (!AskBeforeLosing(RestoreWarning(edtPath->text().trimmed()), u("提示")))
             return;
         const QString path = CheckBackupPath(edtPath, u("请输入要恢复数据的路径名！"));
         if (path.isEmpty())

@@ -623,6 +623,12 @@ void TfrmRootReport::OpenReport(const QString &condition)
         DropRows();
         throw;
     }
+    // A summed or figure column of the module holds figures even where no row told its kind.
+    for (int f = 0; f < dtsReport.fieldCount(); ++f) {
+        const QString name = dtsReport.fieldName(f);
+        if (!FigureFormat(name).isEmpty() || slstSumFields.mid(1).contains(name, Qt::CaseInsensitive))
+            dtsReport.declareFieldType(f, QMetaType::fromType<double>());
+    }
     if (!sort.isEmpty()) {
         try {
             dtsReport.setSort(sort);

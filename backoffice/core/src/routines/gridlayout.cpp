@@ -7,7 +7,6 @@
 #include "tavro/widgets/guard.h"
 #include "tavro/widgets/messages.h"
 
-#include <QRegularExpression>
 #include <QSet>
 
 namespace tavro::core {
@@ -42,15 +41,7 @@ bool flagValue(const QVariant &v, bool whenNull)
 
 QString FigureFormat(const QString &fieldName)
 {
-    static const QRegularExpression percentage(QStringLiteral("(Discount|(?<!Unit)Rate)$"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression amount(QStringLiteral("(Amount|Amt|Fee|MoneyPaid|NeedPay)$"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression price(QStringLiteral("(Price|PriceLevel[0-9])$"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression quantity(QStringLiteral("(Quantity|Qty)(CS|_[A-Z])?$|Storage$"), QRegularExpression::CaseInsensitiveOption);
-    if (percentage.match(fieldName).hasMatch() || amount.match(fieldName).hasMatch())
-        return QStringLiteral("0.##");
-    if (price.match(fieldName).hasMatch() || quantity.match(fieldName).hasMatch())
-        return QStringLiteral("0.###");
-    return {};
+    return db::figureFormat(fieldName);
 }
 
 QVector<GridColumn> columnsFromModuleFields(const Dataset &fields)

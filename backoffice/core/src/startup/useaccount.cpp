@@ -473,10 +473,14 @@ bool TfrmUseAccount::EnterSetForLogin(const QString &dbName, const QString &acco
         ShowErrorBox(QStringLiteral("帐套“%1”正在被其他用户恢复数据（%2），请在恢复完成后再登陆！").arg(accountName, state.holder));
         return false;
     }
-    if (conn.currentDatabase().compare(dbName, Qt::CaseInsensitive) == 0)
-        return true;
     // A set that does not open leaves the wizard where it is, without a word.
-    return ConnectServer(conn, settings.server, settings.admin, settings.password, dbName);
+    const bool entered = conn.currentDatabase().compare(dbName, Qt::CaseInsensitive) == 0
+                         || ConnectServer(conn, settings.server, settings.admin, settings.password, dbName);
+    // Waiting at its password page, the wizard is named where a restore looks for the programs
+    // that have the set open.
+    if (entered)
+        db::announceOpenSet(conn, dbName);
+    return entered;
 }
 
 void TfrmUseAccount::suibtLastClick()

@@ -1,6 +1,7 @@
 #include "tavro/links/pdaprint.h"
 
 #include "tavro/database/accountdb.h"
+#include "tavro/database/layouts.h"
 #include "tavro/report/listtemplate.h"
 
 #include <QStringDecoder>
@@ -44,7 +45,7 @@ QByteArray DefaultPdaTemplate(const PdaDocType &type)
             if (isHeader && f.fieldName.compare(QLatin1String("Amount"), Qt::CaseInsensitive) == 0)
                 hasAmount = true;
             if (f.visible)
-                (isHeader ? header : lines).append({f.fieldName, f.caption, f.width, f.sum});
+                (isHeader ? header : lines).append({f.fieldName, f.caption, f.width, f.sum, isHeader ? QString() : db::figureFormat(f.fieldName)});
         }
     }
     return report::makeDocumentTemplate(type.caption, header, lines, hasAmount ? QStringLiteral("Amount") : QString(), QStringLiteral("dtsMain"),

@@ -310,6 +310,8 @@ void TfrmQrySizeMatrix::dtsReportAfterOpen()
                                  field.compare(QStringLiteral("ColorNo"), Qt::CaseInsensitive) == 0))
             dbgReport->setColumnVisible(c, false);
         if (c >= first) {
+            // A size or store column is a sum, whatever its first rows hold.
+            dtsReport.declareFieldType(c, QMetaType::fromType<double>());
             footer << field;
             dbgReport->setColumnWidth(c, qMax(40, titles->sectionSizeHint(c)));
         }

@@ -31,7 +31,8 @@ void TfrmGridListReport::bPrintExecute()
         if (shown >= 0 && !dbgReport->isColumnVisible(shown))
             continue;
         const QString caption = shown >= 0 ? dbgReport->columns().at(shown).title : field;
-        columns.append({field, caption, c == 0 ? 90 : 70, dtsReport.fieldType(c) == QMetaType::fromType<double>()});
+        const QString format = shown >= 0 ? dbgReport->columns().at(shown).displayFormat : QString();
+        columns.append({field, caption, c == 0 ? 90 : 70, isFigureType(dtsReport.fieldType(c)), format});
     }
     core::PrintTemplate t;
     t.reportName = m_printTitle;

@@ -34,7 +34,7 @@ const QString kModuleSql = QStringLiteral("SqlQryQTSaleTotal");
 const QString kNoMonth = QStringLiteral("请选择月份！");
 const QString kGoodsDown = QStringLiteral("选择商品竖排时必须输入商品相关查询条件,并尽可能输入准确查询条件！");
 
-bool isDouble(const Dataset &ds, int column) { return ds.fieldType(column) == QMetaType::fromType<double>(); }
+bool isFigure(const Dataset &ds, int column) { return isFigureType(ds.fieldType(column)); }
 
 // A list of fixed choices: each item carries what it chooses, read back by the item and never by
 // its place; the first is the default, and no empty item stands before it.
@@ -166,7 +166,7 @@ void TfrmQrySaleTotal::dtsReportAfterOpen()
             dbgReport->setColumnWidth(c, 90);
         } else if (across && c == 1) {
             dbgReport->setColumnWidth(c, 130);
-        } else if (isDouble(dtsReport, c)) {
+        } else if (isFigure(dtsReport, c)) {
             footer << field;
             dbgReport->setColumnWidth(c, across ? 40 : 70);
         }

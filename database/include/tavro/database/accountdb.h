@@ -270,7 +270,7 @@ struct SetRestoreState {
     QString holder;           // that program, its computer and process, for messages
 };
 SetRestoreState setRestoreState(Connection &conn, const QString &dbName);
-// "帐套“<setName>”正在被其他程序恢复数据（<holder>），请稍后再试！"
+// "帐套“<setName>”正在被<holder>恢复数据，请稍后再试！" (the holder names its computer and process)
 QString restoringMessage(const QString &setName, const QString &holder);
 // Holds dbName for a restore by this process (again, when it holds it already). Throws
 // DbError(Kind::Conflict), naming the holder, while another live program restores it.
@@ -391,6 +391,9 @@ void backupAccount(Connection &conn, const QString &dbName, const QString &file,
 QString restoreAccount(Connection &conn, const QString &file, const QString &dbName, bool replace = false, const Progress &progress = {});
 // Schema version recorded in a backup file; throws DbError when the file is missing or no backup.
 int backupSchemaVersion(const QString &file);
+// When a backup file was written (its BackupInfo); invalid when file is no readable backup. Reads
+// the record alone, without checking the file.
+QDateTime backupDate(const QString &file);
 
 // ---- copying rows between two connections (any engines)
 // Appends the source rows meeting condition (composed SQL text, "1=1" when empty) to the

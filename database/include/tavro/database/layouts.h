@@ -14,6 +14,12 @@ namespace tavro::db {
 
 // ---- column settings (XTSqlField)
 
+// Display format of a figure by its kind, told by the field's name (the settings rows carry no
+// decimals): percentages (discounts, rates) and amounts at most 2 decimals, prices and quantities
+// at most 3, trailing zeros dropped; empty for anything else (codes, counts, texts). What a grid's
+// cell shows and its print prints: values and what an editor offers keep every digit.
+QString figureFormat(const QString &fieldName);
+
 // What a user may change of one column; serialNo and fieldName as read find the row again.
 struct ClientColumn {
     int serialNo = 0;     // SerialNo

@@ -32,6 +32,10 @@ public:
 // Rows and fields in memory, the client-side record set of forms and routines. Fields are found
 // by name without regard to letter case. Edits are kept as pending inserts, updates and deletes
 // until applyChanges() writes them, keyed by the values originally read.
+// A field of this kind holds figures (integers or reals): what a grid aligns right and sums, an
+// export writes as numbers and a print totals.
+bool isFigureType(QMetaType type);
+
 class Dataset {
 public:
     enum class State { Browse, Edit, Insert };
@@ -59,7 +63,12 @@ public:
     QStringList fieldNames() const;
     int fieldIndex(const QString &name) const;  // -1 when absent; case ignored
     bool hasField(const QString &name) const { return fieldIndex(name) >= 0; }
+    // A field's kind: the type the engine declares for it, else the one every row's value agrees
+    // on (text where any is text, real where any is real); invalid when neither tells.
     QMetaType fieldType(int index) const;
+    // Gives a field the kind its query means where the engine and the rows told none (a sum the
+    // embedded engine leaves undeclared, empty in every row); a told kind stays.
+    void declareFieldType(int index, QMetaType type);
     void addField(const QString &name, QMetaType type = QMetaType());  // existing rows get null
 
     // ---- navigation over the visible rows (after filter and sort)

@@ -81,6 +81,7 @@ public:
     // process killed, its computer gone), so that other computers can tell a live holder from a
     // dead one. Taking it again while holding it is no error. False when another session holds
     // it; true, and nothing held, where the engine has no sessions of its own (the embedded one).
+    // The session taking it turns off the server's idle and statement limits for itself.
     virtual bool takeSessionLock(Connection &, int key) { (void)key; return true; }
     virtual void releaseSessionLock(Connection &, int key) { (void)key; }
     // Whether some session holds the lock on key now; nullopt where the engine cannot tell.
@@ -147,6 +148,15 @@ public:
     // answers false after the last row. An empty function: read through the query (the default).
     // An engine may read its statement directly, which saves a copy of every value of a large read.
     using RowReader = std::function<bool(PackedRowWriter &row)>;
+    // Which result columns of an executed SELECT have a declared type; empty where every column
+    // has one (the server types each). The embedded engine types only a column read straight
+    // from a table: its Qt driver gives any other (a sum, a CASE) the type of the first row's value.
+    virtual QList<bool> declaredColumns(QSqlQuery &query, int columns) const
+    {
+        (void)query;
+        (void)columns;
+        return {};
+    }
     virtual RowReader rowReader(QSqlQuery &query, int columns) const
     {
         (void)query;

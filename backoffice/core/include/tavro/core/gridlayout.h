@@ -15,10 +15,7 @@ namespace tavro::core {
 
 // The grid's column settings in the module SQL store (XTSqlField).
 
-// Display format of a figure by its kind, told by the field's name (the settings rows carry no
-// decimals): percentages (discounts, rates) and amounts at most 2 decimals, prices and quantities
-// at most 3, trailing zeros dropped; empty for anything else (codes, counts, texts). Only what
-// a cell shows: values and what an editor offers keep every digit.
+// Display format of a figure by its kind (db::figureFormat): what a cell shows and its print prints.
 QString FigureFormat(const QString &fieldName);
 
 // Columns from XTSqlField rows in their order: field SqFieldName, title CClientName (else

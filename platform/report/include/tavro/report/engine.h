@@ -35,6 +35,10 @@ struct RenderItem {
     QString text;            // text, or barcode data
     QImage image;            // picture
     bool number = false;     // the text is one value, and that value a number
+    // The share of its object's font size the text is printed at: below 1 where some text of
+    // its band would not fit its box whole (a figure wider than its column, a word wider than
+    // its line), the band's every text shrunk alike.
+    double fontScale = 1;
 };
 
 struct RenderedPage {
@@ -65,8 +69,12 @@ public:
 RenderedReport render(const ReportTemplate &tmpl, const std::vector<DataSource> &sources,
                       const QHash<QString, QString> &variables = {});
 
-// The font of a text object at a scale of unitsPerMm device units per millimetre.
-QFont reportFont(const ReportTemplate &tmpl, const ReportObject &object, double unitsPerMm);
+// The font of a text object at a scale of unitsPerMm device units per millimetre, its size
+// times `scale`.
+QFont reportFont(const ReportTemplate &tmpl, const ReportObject &object, double unitsPerMm, double scale = 1);
+// The text flags and box inside its frame an item's text is drawn with, in the units of `rect`.
+int textFlags(const RenderItem &item);
+QRectF textBox(const QRectF &rect, double unitsPerMm);
 
 // Quotes a text as a report expression ('it''s').
 QString quoteText(const QString &text);

@@ -12,6 +12,7 @@ struct ListColumn {
     QString caption;
     int width = 90;       // grid pixels; the template shares the page width in proportion
     bool sum = false;     // totalled in the list's footer
+    QString format;       // the figure's format as its window shows it (values and total); empty: as it is
 };
 
 // A plain list: title, column titles repeated on every page, one framed line per row of the

@@ -273,6 +273,7 @@ private:
     void syncMarkersFromDataset();
     void markersChanged();
     void invalidateFooter();
+    void widenColumnsToFooter();
     void finishEditLater();
     void computeFooter() const;
     int frozenRight() const;  // x of the right edge of the fixed columns in viewport coordinates

@@ -80,6 +80,8 @@ struct TDMFM {
     Connection conClient;
     ConnectParams serverParams;
     ConnectParams clientParams;
+    // The account name of the set conServer works in, as the back office shows it.
+    QString accountName;
 };
 TDMFM &DMFM();
 // Closes both connections (program end, tests).
@@ -117,6 +119,7 @@ bool FindPosAccountDb(QString &name);
 // now, or was replaced by one since the login (the message for the cashier); empty when it may.
 // Errors reach the caller.
 QString ServerSetRefusal();
+QString ServerSetRefusal(Connection &server);
 // The server no longer answers, or the set it works in is under a restore or was replaced since
 // the login: what the till writes there would be lost.
 bool ServerSetLost();

@@ -59,6 +59,10 @@ bool RecoverLostServer(const std::function<bool()> &reconnect);
 // A read where the till works: when it fails on a lost server, RecoverLostServer and the read once
 // more where the till works then; any other failure is shown. False when it did not go through.
 bool RunOnWorkConnection(const std::function<void()> &read);
+// A write to the server outside the sale screen (the handover's upload): when it fails on a lost
+// server or a set a restore has taken, RecoverLostServer, and once more only where the till is
+// connected again; what it could not send stays in the till's file. Any other failure is shown.
+bool RunServerWrite(const std::function<void()> &write);
 // The logged-in cashier's right, read through RunOnWorkConnection: an unanswered read is no
 // answer (nullopt), never a missing right.
 std::optional<bool> ReadCashierRight(int rightId);
