@@ -388,7 +388,7 @@ TEST_P(EveryMatrixWindow, TabTakesEachFigureToTheNextCellThatTakesOne)
         if (kind->csTable.isEmpty() || !(kind->quantityOpensMatrix || kind->countsStock))
             continue;
         SCOPED_TRACE(kind->caption.toStdString());
-        const QString command = commandOf(*kind);
+        const QString command = commandOf(kind->formClass);
         ASSERT_FALSE(command.isEmpty());
         documentforms::TfrmRootOrderBill *w = openDocumentWindow(command, *kind);
         ASSERT_NE(w, nullptr) << command.toStdString();
