@@ -32,7 +32,8 @@ namespace tavro::db {
  judges zero as the program does.
 
  Column lines: field name, caption, width in pixels, and optional flags: K key, R read-only,
- H hidden, F fixed, S summed in the footer. Blank lines and '#' lines are skipped. A module has
+ H hidden, F fixed, S summed in the footer, C cost figures, B purchase prices (the two masked
+ for operators without the matching view right wherever the module's rows are shown). Blank lines and '#' lines are skipped. A module has
  at most one "%s", at most one key column and at least one column.
 */
 
@@ -52,6 +53,8 @@ void applyFlags(ModuleField &f, const QString &flags, const QString &fileName, i
         case 'H': f.visible = false; break;
         case 'F': f.fixed = true; break;
         case 'S': f.sum = true; break;
+        case 'C': f.cost = true; break;
+        case 'B': f.buyPrice = true; break;
         case ' ': case ',': break;
         default: failModuleFile(fileName, line, QStringLiteral("未知的列标志“%1”").arg(c));
         }
@@ -294,6 +297,27 @@ ModuleSql parseModuleFile(const QString &text, const QString &fileName)
 QList<ModuleSql> shippedModules()
 {
     return detail::parseResources<ModuleSql>(detail::kResourceRoot + QStringLiteral("/modulesql"), QStringLiteral(".msql"), parseModuleFile);
+}
+
+PriceColumns shippedPriceColumns(const QString &dataNo)
+{
+    // Parsed once per process: every grid laid out from a module asks.
+    static const QHash<QString, PriceColumns> shipped = [] {
+        QHash<QString, PriceColumns> out;
+        for (const ModuleSql &m : shippedModules()) {
+            PriceColumns p;
+            for (const ModuleField &f : m.fields) {
+                if (f.cost)
+                    p.cost << f.fieldName;
+                if (f.buyPrice)
+                    p.buyPrice << f.fieldName;
+            }
+            if (!p.isEmpty())
+                out.insert(m.dataNo.toLower(), p);
+        }
+        return out;
+    }();
+    return shipped.value(dataNo.toLower());
 }
 
 bool isShippedModuleSql(const QString &dataNo, const QString &text)

@@ -9,9 +9,15 @@
 #include "tavro/documents/document.h"
 #include "tavro/documents/stockkinds.h"
 
+#include "tavro/core/gridlayout.h"
 #include "tavro/core/textdate.h"
+#include "tavro/database/accountdb.h"
+#include "tavro/widgets/gridexport.h"
 
 #include <QDate>
+#include <QMap>
+#include <QMenuBar>
+#include <QSet>
 
 using namespace tavro;
 
@@ -175,6 +181,119 @@ TEST_P(CostMasking, ACountPrintsNoCostWithoutTheCostPriceRight)
     for (const QString &figure : {QStringLiteral("50"), QStringLiteral("25"), core::AmountToChinese(50)})
         EXPECT_FALSE(printed.contains(figure)) << figure.toStdString() << "\n" << printed.toStdString();
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+}
+
+// The modules with cost or purchase-price columns, as the program lists them: marked so in their
+// shipped columns, or named by a document kind whose window or picker shows the module.
+QMap<QString, QStringList> modulesWithPriceColumns()
+{
+    QMap<QString, QStringList> out;
+    for (const db::ModuleSql &m : db::shippedModules()) {
+        const db::PriceColumns p = db::shippedPriceColumns(m.dataNo);
+        QStringList fields = p.cost + p.buyPrice;
+        for (const documents::DocumentKind *k : documents::allKinds())
+            if (QStringList{k->mainSql, k->detailSql, k->pickerSql, k->pickerDetailSql}.contains(m.dataNo, Qt::CaseInsensitive))
+                for (const db::ModuleField &f : m.fields)
+                    if ((k->costFields + k->buyPriceFields).contains(f.fieldName, Qt::CaseInsensitive) && !fields.contains(f.fieldName))
+                        fields << f.fieldName;
+        if (!fields.isEmpty())
+            out.insert(m.dataNo.toLower(), fields);
+    }
+    return out;
+}
+
+// Every window of every menu, granted module by module through the rights editor without
+// 查看成本价 and 查看进货价, and every document kind's picker (查询): each grid laid out from a module
+// with cost or purchase-price columns shows "******" in them, and its export writes "******" in
+// their place. Every such module is reached through at least one of those doors.
+TEST_P(CostMasking, EveryDoorOfAModuleWithPriceColumnsMasksThem)
+{
+    const QMap<QString, QStringList> priced = modulesWithPriceColumns();
+    ASSERT_GT(priced.size(), 50);
+    ASSERT_TRUE(priced.contains(QStringLiteral("sqlqtcxorderdetail")));   // 促销方案设置's 参考进价
+    ASSERT_TRUE(priced.contains(QStringLiteral("sqlqryallordermsg")));    // 单据汇总信息's cost amounts
+    logIn(coretest::AdminName, QString());
+    if (HasFatalFailure())
+        return;
+    showMainWindow();
+    QStringList tops;
+    for (QAction *top : main->menuBar()->actions())
+        if (top->isVisible() && top->menu())
+            tops << top->menu()->objectName();
+    const QList<Command> commands = reachableCommands(tops);
+    for (const QString &group : groupsOf(commands))
+        grantInEditor(group, modulesOf(commands, group), Rights::Every);
+    switchTo(kOperator, kPassword);
+    if (HasFatalFailure())
+        return;
+
+    QSet<QString> reached;
+    QStringList unmasked;
+    // Each grid of the form laid out from a listed module: its price columns shown and exported masked.
+    const auto readGrids = [&](QWidget *form, const QString &door) {
+        for (DataGrid *grid : form->findChildren<DataGrid *>()) {
+            const QString module = grid->property(core::GridModuleProperty).toString().toLower();
+            if (!priced.contains(module))
+                continue;
+            reached.insert(module);
+            const XlsGridView sheet = GridXlsView(*grid);
+            for (const QString &field : priced.value(module)) {
+                const int c = grid->columnIndex(field);
+                if (c < 0)
+                    continue;
+                const QAbstractItemModel *model = grid->view()->model();
+                const bool shown = model->rowCount() > 0 ? model->data(model->index(0, c)).toString() == core::PriceMaskedFormat
+                                                         : grid->columns().at(c).displayFormat == core::PriceMaskedFormat;
+                bool exported = true;
+                for (const XlsGridColumn &x : sheet.columns)
+                    if (x.fieldName.compare(field, Qt::CaseInsensitive) == 0)
+                        exported = x.mask == core::PriceMaskedFormat;
+                if (!shown || !exported)
+                    unmasked << door + u' ' + module + u'.' + field + (shown ? QStringLiteral(" (export)") : QString());
+            }
+        }
+    };
+    for (const Command &c : commands) {
+        SCOPED_TRACE(c.key.toStdString() + " " + c.caption.toStdString());
+        {
+            core::ScopedModalRunner runner([&](QWidget *form) {
+                form->show();
+                coretest::pumpEvents();
+                readGrids(form, c.caption);
+                return 0;
+            });
+            messages.clear();
+            main->suiMainMenu1->click(c.key);
+            coretest::pumpEvents();
+        }
+        for (QMdiSubWindow *w : main->MDIClient->subWindowList())
+            if (auto *f = qobject_cast<core::TfrmRoot *>(w->widget()); f && !core::TfrmRoot::GateExemptForms().contains(f->ModuleNo())) {
+                readGrids(f, c.caption);
+                // A document window's picker (查询).
+                if (auto *order = qobject_cast<documentforms::TfrmRootOrder *>(f)) {
+                    core::ScopedModalRunner runner([&](QWidget *form) {
+                        form->show();
+                        coretest::pumpEvents();
+                        readGrids(form, c.caption + QStringLiteral(" 查询"));
+                        return 0;
+                    });
+                    order->activateWindow();
+                    QTest::keyClick(order, Qt::Key_Q, Qt::ControlModifier);
+                    coretest::pumpEvents();
+                }
+                if (f->bSave)
+                    f->bSave->setEnabled(false);
+                core::CloseForm(f);
+            }
+        coretest::pumpEvents();
+        messages.texts();  // what the windows said on opening empty is not this case's concern
+    }
+    EXPECT_EQ(unmasked, QStringList{});
+    QStringList missed;
+    for (const QString &module : priced.keys())
+        if (!reached.contains(module))
+            missed << module;
+    EXPECT_EQ(missed, QStringList{}) << "modules with price columns no door reached";
 }
 
 TAVRO_INSTANTIATE_ENGINES(CostMasking);

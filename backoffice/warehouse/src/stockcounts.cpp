@@ -8,6 +8,7 @@
 #include "tavro/core/formregistry.h"
 #include "tavro/core/loginstate.h"
 #include "tavro/core/modulestore.h"
+#include "tavro/core/rights.h"
 #include "tavro/core/rootreport.h"
 #include "tavro/widgets/dateinput.h"
 #include "tavro/documentforms/loginsession.h"
@@ -244,9 +245,10 @@ Dataset readSheet(const QString &name)
 void TfrmCKCheck::suitbRedClick()
 {
     try {
+        // The file holds what the window shows: a figure the operator may not see, masked.
         const Dataset *sets[] = {&dtsMain, &dtsDetail, &dtsDetailCS};
         for (int i = 0; i < 3; ++i)
-            writeSheet(*sets[i], sheetFile(i));
+            writeSheet(ShownCopy(*sets[i]), sheetFile(i));
     } catch (const DbError &e) {
         ShowErrorBox(e.text());
     }
@@ -263,6 +265,12 @@ void TfrmCKCheck::suitbCopyOrderClick()
         header = readSheet(sheetFile(0));
         lines = readSheet(sheetFile(1));
         cells = readSheet(sheetFile(2));
+        // A masked figure comes in as no figure: the count's own rules fill it.
+        for (Dataset *ds : {&header, &lines, &cells})
+            for (int r = 0; r < ds->rowCount(); ++r)
+                for (const QString &f : ds->fieldNames())
+                    if (ds->value(r, f).toString() == PriceMaskedFormat)
+                        ds->setValue(r, f, QVariant());
     } catch (const DbError &e) {
         ShowErrorBox(e.text());
         return;

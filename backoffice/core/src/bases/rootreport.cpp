@@ -14,6 +14,7 @@
 #include "tavro/core/rights.h"
 #include "tavro/core/select.h"
 #include "tavro/core/textdate.h"
+#include "tavro/database/accountdb.h"
 #include "tavro/platform/sqldriver.h"
 #include "tavro/platform/sqltext.h"
 #include "tavro/widgets/datagrid.h"
@@ -667,8 +668,11 @@ void TfrmRootReport::dtsReportAfterOpen()
 
 void TfrmRootReport::applyMasking()
 {
-    m_maskedFields = HiddenPriceFields(CostPriceFields, BuyPriceFields);
-    ApplyPriceViews(*dbgReport, CostPriceFields, BuyPriceFields);
+    // The module's own cost and purchase-price columns beside the ones the report names.
+    const db::PriceColumns module = db::shippedPriceColumns(strMDataSQL);
+    const QStringList cost = CostPriceFields + module.cost, buy = BuyPriceFields + module.buyPrice;
+    m_maskedFields = HiddenPriceFields(cost, buy);
+    ApplyPriceViews(*dbgReport, cost, buy);
 }
 
 bool TfrmRootReport::IsMaskedField(const QString &field) const

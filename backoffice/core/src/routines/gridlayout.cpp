@@ -2,6 +2,8 @@
 
 #include "tavro/core/dmfm.h"
 #include "tavro/core/modulestore.h"
+#include "tavro/core/rights.h"
+#include "tavro/database/accountdb.h"
 #include "tavro/database/layouts.h"
 #include "tavro/platform/connection.h"
 #include "tavro/widgets/guard.h"
@@ -73,6 +75,9 @@ QVector<GridColumn> columnsFromModuleFields(const Dataset &fields)
 void LoadGridColumns(DataGrid &grid, const QString &dataNo)
 {
     grid.setColumns(columnsFromModuleFields(OpenModuleFields(dataNo)));
+    grid.setProperty(GridModuleProperty, dataNo);
+    if (const db::PriceColumns priced = db::shippedPriceColumns(dataNo); !priced.isEmpty())
+        ApplyPriceViews(grid, priced.cost, priced.buyPrice);
 }
 
 bool SaveGridLayout(const DataGrid &grid, const QString &dataNo, Connection &conn)

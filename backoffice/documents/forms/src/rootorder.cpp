@@ -8,6 +8,7 @@
 #include "maskedexport.h"
 
 #include "tavro/core/billno.h"
+#include "tavro/database/accountdb.h"
 #include "tavro/documentforms/loginsession.h"
 #include "tavro/documents/document.h"
 #include "tavro/widgets/dateinput.h"
@@ -1239,15 +1240,29 @@ bool TfrmRootOrder::CanPrint()
     return true;
 }
 
+QStringList TfrmRootOrder::HiddenFigureFields() const
+{
+    // What the lines' grid masks, and the kind's and the header module's figures of the same kinds
+    // (a total of cost amounts prints as masked as the amounts).
+    QStringList masked = MaskedFields(*dbgDetail);
+    const db::PriceColumns header = db::shippedPriceColumns(strMDataSQL);
+    QStringList hidden = HiddenPriceFields(header.cost, header.buyPrice);
+    if (m_kind)
+        hidden += HiddenPriceFields(m_kind->costFields, m_kind->buyPriceFields);
+    for (const QString &f : hidden)
+        if (!masked.contains(f, Qt::CaseInsensitive))
+            masked << f;
+    return masked;
+}
+
+Dataset TfrmRootOrder::ShownCopy(const Dataset &rows) const
+{
+    return MaskedCopy(rows, HiddenFigureFields());
+}
+
 std::vector<report::DataSource> TfrmRootOrder::PrintSources()
 {
-    // What the lines' grid masks, and the kind's header figures of the same kinds (a total of cost
-    // amounts prints as masked as the amounts).
-    QStringList masked = MaskedFields(*dbgDetail);
-    if (m_kind)
-        for (const QString &f : HiddenPriceFields(m_kind->costFields, m_kind->buyPriceFields))
-            if (!masked.contains(f, Qt::CaseInsensitive))
-                masked << f;
+    const QStringList masked = HiddenFigureFields();
     if (masked.isEmpty())
         return {{QStringLiteral("Master"), &dtsMain}, {QStringLiteral("Detail"), &dtsDetail}, {QStringLiteral("DetailCS"), &dtsDetailCS}};
     m_printMain = MaskedCopy(dtsMain, masked);

@@ -102,6 +102,10 @@ struct ModuleField {
     bool fixed = false;    // FixFlag
     bool key = false;      // KeyFlag
     bool sum = false;      // SumFlag
+    // What the column's figures mean to the rights (no column of XTSqlField): cost figures are
+    // shown only with the cost-price view right, purchase prices only with the purchase-price one.
+    bool cost = false;
+    bool buyPrice = false;
 };
 struct ModuleSql {
     QString dataNo;        // "SQLXTUserLog"
@@ -115,6 +119,13 @@ struct ModuleSql {
 ModuleSql parseModuleFile(const QString &text, const QString &fileName = {});
 // Every module file shipped with the program.
 QList<ModuleSql> shippedModules();
+// The columns of a shipped module that hold cost figures and purchase prices (flags C and B);
+// empty lists for a module the program does not ship.
+struct PriceColumns {
+    QStringList cost, buyPrice;
+    bool isEmpty() const { return cost.isEmpty() && buyPrice.isEmpty(); }
+};
+PriceColumns shippedPriceColumns(const QString &dataNo);
 // Whether text is the SQL the program ships for module dataNo, unchanged. Such a text is the
 // program's own code and reads as its other reads do; a text an operator wrote or changed (any
 // other) goes through Connection::queryGuarded. Decided against the texts the program carries, so

@@ -23,10 +23,13 @@ QString FigureFormat(const QString &fieldName);
 // (VisibleFlag when null), read-only ReadFlag, tag SerialNo, fixed FixFlag, key KeyFlag, display
 // format FigureFormat of the field.
 QVector<GridColumn> columnsFromModuleFields(const Dataset &fields);
-// Lays the grid's columns out from the module's settings on the shared connection. Without
-// settings rows, or when they cannot be read, the grid keeps its columns and OpenModuleFields's
-// error is raised.
+// Lays the grid's columns out from the module's settings on the shared connection, the module's
+// cost and purchase-price columns masked for an operator without the matching view right
+// (ApplyPriceViews), whatever window shows them. The grid keeps the module's key in the property
+// GridModuleProperty. Without settings rows, or when they cannot be read, the grid keeps its
+// columns and OpenModuleFields's error is raised.
 void LoadGridColumns(DataGrid &grid, const QString &dataNo);
+inline constexpr char GridModuleProperty[] = "moduleSql";
 // Writes the grid's column order, widths and visibility into the module's XTSqlField rows, as
 // bound statements in one transaction: the columns in display order become SerialNo 1, 2, ...
 // with ClientWidth and ClientVisibleFlag from the grid; every other value of a row is kept. Rows

@@ -72,6 +72,8 @@ const DocumentKind &promotionKind()
         k.mainSql = QStringLiteral("SQLQTCXOrder");
         k.detailSql = QStringLiteral("SQLQTCXOrderDetail");
         k.quantityOpensMatrix = false;
+        // The goods' reference purchase price is shown beside the promotion's prices.
+        k.buyPriceFields = {QStringLiteral("BRefPrice")};
         k.canRed = false;
         k.offersCopy = false;
         k.validate = validate;

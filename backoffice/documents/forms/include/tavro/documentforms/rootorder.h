@@ -127,6 +127,12 @@ public:
     // The header as "Master", the lines as "Detail" and the colour x size rows as "DetailCS";
     // columns whose prices the operator may not see print masked.
     std::vector<report::DataSource> PrintSources() override;
+    // The header and line fields whose figures the operator may not see: what the lines' grid
+    // masks, the kind's cost and purchase-price fields and the header module's. Whatever leaves
+    // the window (a print, a file) carries the mask in their place.
+    QStringList HiddenFigureFields() const;
+    // A copy of rows with the hidden fields holding the mask instead of their values.
+    Dataset ShownCopy(const Dataset &rows) const;
 
     // ---- actions
     virtual void bAddExecute();
