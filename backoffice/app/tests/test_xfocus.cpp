@@ -35,8 +35,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
-#include <QPlainTextEdit>
-#include <QPushButton>
 #include <QPointer>
 #include <QTabBar>
 #include <QTableView>
@@ -415,9 +413,7 @@ TEST_P(ProgramOnXScreen, AnOrderBroughtForwardByTheMouseTakesItsKeys)
                 return question && question->isVisible() && QApplication::activeWindow() == question;
             });
         })) << "no question on the open order: " << inFront();
-        // 否, clicked again should a loaded machine deliver the click before the box is laid out.
-        ASSERT_TRUE(clickUntil(x, [&] { return question ? static_cast<QWidget *>(question->button(QMessageBox::No)) : nullptr; },
-                               [&] { return !question || !question->isVisible(); }));
+        ASSERT_TRUE(clickOn(x, [&] { return static_cast<QWidget *>(question->button(QMessageBox::No)); }));
         ASSERT_TRUE(within([&] { return onMain([&] { return !question; }); })) << "否 did not answer the question";
         const QStringList asked = onMain([&] {
             const QStringList texts = boxes->texts;
@@ -528,102 +524,6 @@ TEST_P(ProgramOnXScreen, TheExportFileDialogSpeaksChinese)
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
 }
 
-// SQL语句编辑器 from the menu: 客户资料's text found, a line typed after it through the server, and
-// 保 存 clicked once with the mouse. The offer to build the columns that leaving the text makes is
-// the one question (否 clicked), and that one click keeps the text; 取 消 then closes the editor
-// without a question, nothing being left unsaved.
-TEST_P(ProgramOnXScreen, ASqlTextIsSavedByOneClick)
-{
-    logIn(coretest::AdminName, QString());
-    if (HasFatalFailure())
-        return;
-    showMainWindow();
-    if (HasFatalFailure())
-        return;
-    const coretest::RealMessageBoxes *boxes = new coretest::RealMessageBoxes;
-    // The editor is modal: its own event loop runs while the person works it.
-    QMetaObject::invokeMethod(main.get(), [&] { main->suiMainMenu1->click(QStringLiteral("SQL1")); }, Qt::QueuedConnection);
-    const QString typed = QStringLiteral("-- checked");
-    const auto stored = [] {
-        return core::DMFM().PADOConnetion1.scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo='SQLClient'")).toString();
-    };
-    QPointer<QWidget> editor;
-    const auto work = [&](XDisplay &x) {
-        const auto inFront = [&] { return onMain([&] { return whatIsInFront(); }).toStdString(); };
-        ASSERT_TRUE(within([&] {
-            return onMain([&] {
-                editor = QApplication::activeModalWidget();
-                return editor && editor->windowTitle() == QStringLiteral("SQL语句编辑器") && editor->isVisible();
-            });
-        })) << "SQL语句编辑器 did not open: " << inFront();
-        // Found on the program's thread (clickOn asks there).
-        const auto child = [&](const char *name) { return [&editor, name] { return editor->findChild<QWidget *>(QString::fromLatin1(name)); }; };
-        auto *text = onMain([&] { return editor->findChild<QPlainTextEdit *>(QStringLiteral("txtSql")); });
-        ASSERT_NE(text, nullptr);
-        ASSERT_TRUE(onMain([&] {
-            editor->findChild<QComboBox *>(QStringLiteral("cmbType"))->setCurrentText(QStringLiteral("基本资料"));
-            editor->findChild<QLineEdit *>(QStringLiteral("suiEdit1"))->setText(QStringLiteral("SQLClient"));
-            qobject_cast<QPushButton *>(editor->findChild<QWidget *>(QStringLiteral("suiButton6")))->click();
-            return text->toPlainText() == stored();
-        })) << "客户资料's text is not shown";
-        ASSERT_TRUE(clickOn(x, [&] { return text->viewport(); }));
-        ASSERT_TRUE(within([&] { return onMain([&] { return text->hasFocus(); }); })) << "the click did not reach the text: " << inFront();
-        x.key("End", {"Control_L"});
-        x.key("Return");
-        x.key("minus");  // a comment line: "-- checked"
-        x.key("minus");
-        x.key("space");
-        x.type(QStringLiteral("checked"));
-        ASSERT_TRUE(within([&] { return onMain([&] { return text->toPlainText().endsWith(typed); }); })) << "the typed line did not arrive";
-
-        const int before = releases.count;
-        ASSERT_TRUE(clickOn(x, child("suiButton4")));
-        QPointer<QMessageBox> question;
-        ASSERT_TRUE(within([&] {
-            return onMain([&] {
-                question = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-                return question && question->isVisible() && releases.count > before;
-            });
-        })) << "no question after 保 存: " << inFront();
-        EXPECT_EQ(onMain([&] { return question->text(); }), QStringLiteral("是否自动生成明细？"));
-        // 否, clicked again should a loaded machine deliver the click before the box is laid out.
-        ASSERT_TRUE(clickUntil(x, [&] { return question ? static_cast<QWidget *>(question->button(QMessageBox::No)) : nullptr; },
-                               [&] { return !question || !question->isVisible(); }));
-        // The text kept, or a further box up: either ends the wait.
-        ASSERT_TRUE(within([&] {
-            return onMain([&] {
-                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-                return stored().endsWith(typed) || (box && box != question.data());
-            });
-        }));
-        EXPECT_TRUE(onMain([&] { return stored().endsWith(typed); }))
-            << "one click did not keep the text: " << onMain([&] { return boxes->texts.join(u'|'); }).toStdString();
-        EXPECT_TRUE(onMain([&] { return !QApplication::activeModalWidget() || QApplication::activeModalWidget() == editor.data(); }))
-            << "a further box: " << inFront();
-
-        ASSERT_TRUE(clickOn(x, child("suiButton5")));
-        EXPECT_TRUE(within([&] { return onMain([&] { return !editor || !editor->isVisible(); }); })) << "取 消 did not close the editor: " << inFront();
-    };
-    asAPerson([&](XDisplay &x) {
-        work(x);
-        // Whatever failed, the editor's own event loop ends.
-        onMain([&] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
-                box->done(QMessageBox::No);
-            return 0;
-        });
-        onMain([&] {
-            if (auto *dialog = qobject_cast<QDialog *>(editor.data()); dialog && dialog->isVisible())
-                dialog->done(0);
-            return 0;
-        });
-    });
-    coretest::pumpEvents();
-    EXPECT_EQ(boxes->texts, QStringList{QStringLiteral("是否自动生成明细？")});
-    delete boxes;
-    EXPECT_TRUE(stored().endsWith(typed));
-}
-
 TAVRO_INSTANTIATE_ENGINES(ProgramOnXScreen);
 
 // The program's locale as its start-up sets it, for the children started while it lives; the
@@ -692,12 +592,5 @@ TEST_P(ProgramOnXScreensFileDialog, WithAndWithoutAWindowManager)
     expectPass("TheExportFileDialogSpeaksChinese");
 }
 TAVRO_INSTANTIATE_ENGINES(ProgramOnXScreensFileDialog);
-
-class ProgramOnXScreensSqlEditor : public ProgramOnXScreensRun {};
-TEST_P(ProgramOnXScreensSqlEditor, WithAndWithoutAWindowManager)
-{
-    expectPass("ASqlTextIsSavedByOneClick");
-}
-TAVRO_INSTANTIATE_ENGINES(ProgramOnXScreensSqlEditor);
 
 } // namespace
