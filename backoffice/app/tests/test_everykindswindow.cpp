@@ -4,6 +4,7 @@
 #include "tillonset.h"
 
 #include "tavro/core/commandregistry.h"
+#include "tavro/documentforms/csentry.h"
 #include "tavro/documents/document.h"
 #include "tavro/documents/productionkinds.h"
 #include "tavro/documents/purchasing.h"
@@ -23,6 +24,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTableWidget>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -368,3 +370,93 @@ TEST_P(EveryKindsWindow, EveryPrintShowsEveryFigureItsWindowShowsWhole)
 }
 
 TAVRO_INSTANTIATE_ENGINES(EveryKindsWindow);
+
+namespace {
+
+class EveryMatrixWindow : public EveryKindsWindow {};
+
+} // namespace
+
+// Every window whose lines take their quantities from the colour x size matrix, a new document's
+// line of 男装衬衫 (红 黑 白 by S M L XL): in the matrix Tab goes from a row's last size to the next
+// row's first, Shift+Tab back, never into a heading or a total, so each figure typed lands in the
+// cell it was typed for: 10 8 5 3 | 6 4 2, then three Shift+Tabs back to 红 XL, 7 over its 3.
+TEST_P(EveryMatrixWindow, TabTakesEachFigureToTheNextCellThatTakesOne)
+{
+    int windows = 0;
+    for (const documents::DocumentKind *kind : documents::allKinds()) {
+        if (kind->csTable.isEmpty() || !(kind->quantityOpensMatrix || kind->countsStock))
+            continue;
+        SCOPED_TRACE(kind->caption.toStdString());
+        const QString command = commandOf(kind->formClass);
+        ASSERT_FALSE(command.isEmpty());
+        documentforms::TfrmRootOrderBill *w = openDocumentWindow(command, *kind);
+        ASSERT_NE(w, nullptr) << command.toStdString();
+        w->window()->show();
+        typeCommandKey(*w, Qt::Key_A, Qt::ControlModifier);
+        ASSERT_TRUE(w->bSave->isEnabled()) << "新增: " << messages.texts().join(QLatin1Char('|')).toStdString();
+        // A count's lines need its store first.
+        for (const char *store : {"StoreNo", "OutStoreNo"})
+            if (w->dtsMain.hasField(QLatin1String(store)))
+                w->dtsMain.setValue(QLatin1String(store), QStringLiteral("K1"));
+        typeGoods(*w, 0, QStringLiteral("SP001"));
+        w->dtsDetail.post();
+        ASSERT_EQ(messages.texts(), QStringList{}) << "the line was not taken";
+        // The count takes its counted quantities, every other kind its quantities.
+        const QString field = kind->countsStock ? QStringLiteral("RealQuantity") : QStringLiteral("Quantity");
+        QTableView *lines = w->dbgDetail->view();
+        const int column = w->dbgDetail->columnIndex(field);
+        ASSERT_GE(column, 0) << field.toStdString();
+        w->window()->activateWindow();
+        tavro::test::waitForActive(w->window());
+        lines->setFocus();
+        lines->setCurrentIndex(lines->model()->index(0, column));
+        // The whole-store count shows its counted quantities read-only (they come from its count
+        // entries): there Tab walks the same cells.
+        bool takesFigures = false;
+        const bool came = coretest::workModal<documentforms::TfrmCSShowForm>([&] { QTest::keyClick(lines, Qt::Key_Return); },
+                                                                            [&](documentforms::TfrmCSShowForm &f) {
+            takesFigures = f.btnOK->isEnabled();
+            for (const char *figure : {"10", "8", "5", "3", "6", "4", "2"}) {
+                if (takesFigures)
+                    coretest::typeKeys(QString::fromLatin1(figure));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            }
+            EXPECT_EQ(f.grdEditQty->currentIndex(), f.grdEditQty->model()->index(2, 4)) << "黑 XL";
+            for (int i = 0; i < 4; ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            EXPECT_EQ(f.grdEditQty->currentIndex(), f.grdEditQty->model()->index(1, 4)) << "红 XL";
+            if (takesFigures)
+                coretest::typeKeys(QStringLiteral("7"));
+            QTest::keyClick(QApplication::focusWidget(), takesFigures ? Qt::Key_F5 : Qt::Key_Escape);
+        });
+        ASSERT_TRUE(came) << "Enter opened no matrix";
+        EXPECT_EQ(takesFigures, kind != &documents::wholeCheckKind());
+        if (!takesFigures) {
+            messages.answers << QMessageBox::Yes;
+            core::CloseForm(w);
+            pumpEvents();
+            EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("数据没有保存，确实要退出吗？")});
+            messages.clear();
+            continue;
+        }
+        EXPECT_DOUBLE_EQ(w->dtsDetail.toDouble(field), 42);
+        QStringList cells;
+        for (int r = 0; r < w->dtsDetailCS.rowCount(); ++r)
+            if (w->dtsDetailCS.value(r, field).toDouble() != 0)
+                cells << w->dtsDetailCS.value(r, QStringLiteral("ColorName")).toString() + w->dtsDetailCS.value(r, QStringLiteral("SizeName")).toString()
+                             + QLatin1Char(' ') + w->dtsDetailCS.value(r, field).toString();
+        cells.sort();
+        EXPECT_EQ(cells.join(QLatin1Char(',')).toStdString(), "红L 5,红M 8,红S 10,红XL 7,黑L 2,黑M 4,黑S 6");
+        ++windows;
+        // The new document is dropped by the closing's question.
+        messages.answers << QMessageBox::Yes;
+        core::CloseForm(w);
+        pumpEvents();
+        EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("数据没有保存，确实要退出吗？")});
+        messages.clear();
+    }
+    EXPECT_GT(windows, 10);
+}
+
+TAVRO_INSTANTIATE_ENGINES(EveryMatrixWindow);

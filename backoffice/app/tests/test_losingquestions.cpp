@@ -101,6 +101,19 @@ protected:
         pumpEvents();
     }
 
+    // SQL语句编辑器's text given the keyboard and keys typed into it; null without the text.
+    static QWidget *typeIntoSqlText(QWidget *form, const QString &keys)
+    {
+        QWidget *sql = form->findChild<QWidget *>(QStringLiteral("txtSql"));
+        if (!sql)
+            return nullptr;
+        QApplication::setActiveWindow(form->window());
+        sql->setFocus();
+        pumpEvents();
+        QTest::keyClicks(sql, keys);
+        return sql;
+    }
+
     // The list's row with key, made current, then its 删除.
     static void deleteRow(QWidget *form, const char *keyField, const char *key)
     {
@@ -475,14 +488,20 @@ TEST_P(QuestionsThatLoseWork, EachOffersNoAsItsDefault)
          [&] {
              asAdministrator();
              byMenu("TfrmSQLMade", [](QWidget *f) {
-                 QWidget *sql = f->findChild<QWidget *>(QStringLiteral("txtSql"));
+                 QWidget *sql = typeIntoSqlText(f, QStringLiteral("select 1 as a"));
                  ASSERT_TRUE(sql);
-                 QApplication::setActiveWindow(f->window());
-                 sql->setFocus();
-                 pumpEvents();
-                 QTest::keyClicks(sql, QStringLiteral("select 1 as a"));
                  sql->clearFocus();   // the keyboard leaves the text
                  pumpEvents();
+             });
+         },
+         {}},
+        {"SQL语句编辑器: 取 消 with the text changed", QStringLiteral("数据没有保存，确实要退出吗？"), QMessageBox::No,
+         [&] {
+             asAdministrator();
+             byMenu("TfrmSQLMade", [](QWidget *f) {
+                 ASSERT_TRUE(typeIntoSqlText(f, QStringLiteral(" -- x")));
+                 click(f, "suiButton5");
+                 EXPECT_TRUE(f->isVisible()) << "否 closed the editor";
              });
          },
          {}},

@@ -227,9 +227,12 @@ TEST_P(SqlMade, AClosingNoteIsKeptAndATextItsUsersCannotWrapIsRefused)
         EXPECT_EQ(save(open), server ? QStringList{QStringLiteral("SQL语句有语法错!")} : QStringList{});
         EXPECT_EQ(stored(), server ? before : open);
         messages.clear();
+        if (server)
+            messages.answers << QMessageBox::Yes;
     });
-    // The editor closed with the text still in hand asks nothing: the text was not left.
-    EXPECT_EQ(messages.texts(), QStringList{});
+    // The editor closed with the text still in hand offers no columns (the text was not left); a
+    // text left unsaved (refused on the server) is dropped only by 是 to the closing's question.
+    EXPECT_EQ(messages.texts(), engine() == test::Engine::PostgreSQL ? QStringList{QStringLiteral("数据没有保存，确实要退出吗？")} : QStringList{});
 }
 
 // No editor reads a report's row by its key column, so a report text whose key column stands twice

@@ -30,6 +30,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace tavro::documentforms {
 
 using namespace tavro::core;
@@ -112,6 +114,35 @@ public:
     }
 };
 
+// Tab and Shift+Tab, in the grid as in an open cell editor, go from quantity cell to quantity
+// cell, row after row: never into a heading or a total, where a typed figure would be lost. Past
+// the first or last quantity cell the keyboard leaves the grid as Tab does elsewhere.
+class QuantityGrid : public QTableWidget {
+public:
+    QuantityGrid(QWidget *parent, std::function<bool(int col, int row)> takesFigure)
+        : QTableWidget(parent), m_takesFigure(std::move(takesFigure))
+    {
+    }
+
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
+    {
+        if (action != MoveNext && action != MovePrevious)
+            return QTableWidget::moveCursor(action, modifiers);
+        const int cols = columnCount();
+        const int step = action == MoveNext ? 1 : -1;
+        const QModelIndex from = currentIndex();
+        int at = from.isValid() ? from.row() * cols + from.column() : (step > 0 ? -1 : rowCount() * cols);
+        for (at += step; at >= 0 && at < rowCount() * cols; at += step)
+            if (m_takesFigure(at % cols, at / cols))
+                return model()->index(at / cols, at % cols);
+        return {};
+    }
+
+private:
+    std::function<bool(int col, int row)> m_takesFigure;
+};
+
 // Every column as wide as its texts (and a quantity's room), and the grid wide enough to show them
 // all: the dialog grows rather than cut off the last sizes.
 void fitColumns(QTableWidget *grid)
@@ -167,7 +198,7 @@ TfrmCSShowForm::TfrmCSShowForm(QWidget *parent) : TfrmRootDialog(parent)
     layout->setContentsMargins(4, 4, 4, 4);
 
     auto *top = new QHBoxLayout;
-    grdEditQty = new QTableWidget(this);
+    grdEditQty = new QuantityGrid(this, [this](int col, int row) { return IsQuantityCell(col, row); });
     grdEditQty->setObjectName(QStringLiteral("grdEditQty"));
     grdEditQty->horizontalHeader()->hide();
     grdEditQty->verticalHeader()->hide();

@@ -25,10 +25,12 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace tavro::reports {
@@ -143,14 +145,23 @@ public:
 
     QString category() const { return cmbType->currentText().trimmed(); }
 
+    // Reading again drops an unsaved text: asked first, and 否 keeps the category shown.
     void cmbTypeChange()
     {
+        if (!ConfirmReadAgain()) {
+            const QSignalBlocker quiet(cmbType);
+            cmbType->setCurrentText(m_category);
+            return;
+        }
+        m_category = category();
         openMaster(QStringLiteral("SELECT * FROM XTSqlData WHERE DataType=? ORDER BY DataNo"), Params{category()});
     }
 
     // The key or the name holding the text anywhere, within the category.
     void suiButton6Click()
     {
+        if (!ConfirmReadAgain())
+            return;
         openMaster(QStringLiteral("SELECT * FROM XTSqlData WHERE DataType=? AND (DataNo LIKE ? ESCAPE '\\' OR Name LIKE ? ESCAPE '\\') ORDER BY DataNo"),
                    Params{category(), likeAnywhere(), likeAnywhere()});
     }
@@ -194,6 +205,9 @@ public:
         Connection &conn = core::sharedConnection();
         if (dtsMaster.isEmpty())
             return;
+        // A text changed and left by this very click is offered its columns before it is kept.
+        if (m_offerPending)
+            OfferColumns();
         // A changed text runs under the read-only guard: one it would refuse is not kept. The text
         // the program ships for the key is its own and is kept as it is.
         if (const QString text = txtSql->toPlainText();
@@ -232,14 +246,8 @@ public:
         }
     }
 
-    void suiButton5Click()
-    {
-        if (dtsMaster.state() != Dataset::State::Browse)
-            dtsMaster.cancel();
-        if (dtsDetail.state() != Dataset::State::Browse)
-            dtsDetail.cancel();
-        core::CloseForm(this);
-    }
+    // Closing asks before it drops an unsaved text (UnsavedQuestion).
+    void suiButton5Click() { core::CloseForm(this); }
 
     void txtSqlEnter()
     {
@@ -253,10 +261,25 @@ public:
             m_sqlChanged = true;
     }
 
-    // Leaving a changed text offers to build its columns from its result.
+    // Leaving a changed text offers to build its columns from its result. Left by a mouse
+    // press, the offer waits until the click is done: a question raised inside the press would
+    // take the click (保 存 would not save).
     void txtSqlExit()
     {
         m_inSql = false;
+        if (!m_sqlChanged)
+            return;
+        if (QGuiApplication::mouseButtons() != Qt::NoButton) {
+            m_offerPending = m_awaitRelease = true;
+            return;
+        }
+        OfferColumns();
+    }
+
+    // The offer of a changed text's columns, once per change.
+    void OfferColumns()
+    {
+        m_offerPending = false;
         if (!m_sqlChanged)
             return;
         m_sqlChanged = false;
@@ -320,6 +343,21 @@ public:
 protected:
     void IniForm() override { cmbTypeChange(); }
 
+    // A text or columns changed and not saved (the text is written into its row as it is typed).
+    QString UnsavedQuestion() const override
+    {
+        const bool unsaved = dtsMaster.state() != Dataset::State::Browse || dtsMaster.hasPendingChanges()
+                             || dtsDetail.state() != Dataset::State::Browse || dtsDetail.hasPendingChanges();
+        return unsaved ? QStringLiteral("数据没有保存，确实要退出吗？") : QString();
+    }
+    void DropUnsavedWork() override
+    {
+        m_sqlChanged = false;
+        for (Dataset *ds : {&dtsMaster, &dtsDetail})
+            if (ds->state() != Dataset::State::Browse)
+                ds->cancel();
+    }
+
     // The texts every window runs are the administrator's to change.
     void ApplyUserRights() override
     {
@@ -333,6 +371,15 @@ protected:
     // (to another window, or as it closes) leaves the text where it was, unasked.
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (m_awaitRelease && event->type() == QEvent::MouseButtonRelease) {
+            // The form sees every event of the program first: the offer follows once the
+            // release has reached its widget, unless the click (保 存) made it.
+            m_awaitRelease = false;
+            QMetaObject::invokeMethod(this, [this] {
+                if (m_offerPending)
+                    RunGuarded([this] { OfferColumns(); });
+            }, Qt::QueuedConnection);
+        }
         if (watched == txtSql && event->type() == QEvent::FocusIn && !m_inSql)
             txtSqlEnter();
         else if (watched == txtSql && event->type() == QEvent::FocusOut
@@ -348,6 +395,7 @@ private:
     {
         m_lastSql = sql;
         m_lastParams = params;
+        m_sqlChanged = false;
         m_loading = true;
         dtsMaster = core::sharedConnection().query(sql, params);
         dtsMaster.first();
@@ -385,9 +433,12 @@ private:
     }
 
     QString m_lastSql;
+    QString m_category;
     Params m_lastParams;
     bool m_inSql = false;
     bool m_sqlChanged = false;
+    bool m_offerPending = false;  // left by a mouse press: the offer waits for the click
+    bool m_awaitRelease = false;
     bool m_loading = false;
     int m_row = -1;
 };
