@@ -343,10 +343,19 @@ public:
             return true;
         // The lock lasts as long as the session: the server's idle and statement limits (for the
         // server, the role or the database) must not end it while its program lives.
-        // One statement, and only the limits this server knows (idle_session_timeout is newer).
-        conn.run(QStringLiteral("SELECT set_config(name, '0', false) FROM pg_settings WHERE name IN "
-                                "('idle_session_timeout', 'idle_in_transaction_session_timeout', 'statement_timeout')"),
-                 Params{});
+        // Only the limits this server knows (idle_session_timeout is newer), and by SET rather than
+        // set_config, whose EXECUTE an administrator may have taken from the login.
+        static const QStringList limits{QStringLiteral("idle_session_timeout"), QStringLiteral("idle_in_transaction_session_timeout"),
+                                        QStringLiteral("statement_timeout")};
+        QSqlQuery known = conn.run(QStringLiteral("SELECT name FROM pg_settings WHERE name IN "
+                                                  "('idle_session_timeout', 'idle_in_transaction_session_timeout', 'statement_timeout')"),
+                                   Params{});
+        QStringList names;
+        while (nextRow(known))
+            names << known.value(0).toString();
+        for (const QString &limit : limits)
+            if (names.contains(limit))
+                conn.run(QStringLiteral("SET %1 TO 0").arg(limit), Params{});
         QSqlQuery q = conn.run(QStringLiteral("SELECT pg_try_advisory_lock(CAST(? AS INTEGER), CAST(? AS INTEGER))"), Params{kSessionLockClass, key});
         return nextRow(q) && q.value(0).toBool();
     }
