@@ -68,7 +68,18 @@ protected:
         QList<Command> out;
         for (QAction *top : main->menuBar()->actions())
             if (top->isVisible() && top->menu() && topMenus.contains(top->menu()->objectName()))
-                collect(top->menu(), out);
+                collect(top->menu(), out, false);
+        return out;
+    }
+
+    // Every command of the menu bound to a module, those the set or the program keeps out of
+    // sight too (a form another window opens, or a drill-down reaches).
+    QList<Command> everyCommand()
+    {
+        QList<Command> out;
+        for (QAction *top : main->menuBar()->actions())
+            if (top->menu())
+                collect(top->menu(), out, true);
         return out;
     }
 
@@ -133,13 +144,13 @@ protected:
         });
     }
 
-    void collect(QMenu *menu, QList<Command> &out)
+    void collect(QMenu *menu, QList<Command> &out, bool hiddenToo)
     {
         for (QAction *a : menu->actions()) {
-            if (!a->isVisible() || a->isSeparator())
+            if ((!a->isVisible() && !hiddenToo) || a->isSeparator())
                 continue;
             if (a->menu()) {
-                collect(a->menu(), out);
+                collect(a->menu(), out, hiddenToo);
                 continue;
             }
             const core::MenuEntry *e = core::findMenuEntry(a->objectName());

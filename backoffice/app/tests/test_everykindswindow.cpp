@@ -309,8 +309,8 @@ TEST_P(EveryKindsWindow, EveryPrintShowsEveryFigureItsWindowShowsWhole)
         }
         if (kind == &documents::wholeCheckKind())
             wholeCount = no;
-        // A plan has no lines; the promotion ships no print while its purchase price is not masked.
-        if (kind->lineTable.isEmpty() || kind == &documents::promotionKind())
+        // A plan has no lines.
+        if (kind->lineTable.isEmpty())
             continue;
         documentforms::TfrmRootOrderBill *w = openDocumentWindow(commandOf(kind->formClass), *kind);
         ASSERT_NE(w, nullptr);

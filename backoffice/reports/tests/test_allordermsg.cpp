@@ -2,6 +2,7 @@
 #include "reportfixture.h"
 
 #include "tavro/core/guidform.h"
+#include "tavro/core/rights.h"
 #include "tavro/core/maindock.h"
 #include "tavro/documentforms/rootorderbill.h"
 #include "tavro/platform/sqltext.h"
@@ -253,6 +254,37 @@ TEST_P(AllOrderMsg, DocumentTypeNamesMapToTheirWindows)
     for (const auto &c : cases)
         EXPECT_EQ(TfrmRootReport::DocumentClassOfType(QString::fromUtf8(c.caption)), QString::fromLatin1(c.className)) << c.caption;
     EXPECT_EQ(TfrmRootReport::DocumentTypeCaptions().size(), 29);
+}
+
+// Each document's amount in the column of what it is: a sale's under 金额, a purchase's under 进货金额
+// and a transfer's cost under 成本金额; the operator, holding neither price right, has the two
+// masked in the window and in what leaves it.
+TEST_P(AllOrderMsg, EachAmountInTheColumnOfWhatItIs)
+{
+    exec("INSERT INTO CKMove (OrderNo, OrderDate, OutStoreNo, InStoreNo, CKAmount, Operator, CheckFlag) VALUES (?,?,?,?,?,?,?)",
+         {{"DB01", QDateTime(monthStart, QTime(10, 0)), "K1", "K1", 50.0, "张三", 0}});
+    TfrmRootReport *r = openReport();
+    ASSERT_NE(r, nullptr);
+    const struct {
+        const char *orderNo;
+        QVariant amount, buy, cost;
+    } rows[] = {{"XD01", 40.0, {}, {}}, {"JD01", {}, 100.0, {}}, {"JR01", {}, 30.0, {}}, {"DB01", {}, {}, 50.0}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.orderNo);
+        ASSERT_TRUE(selectRow(*r, QString::fromLatin1(row.orderNo)));
+        const auto held = [&](const char *field) {
+            const QVariant v = r->dtsReport.value(QString::fromLatin1(field));
+            return v.isNull() ? QVariant() : QVariant(v.toDouble());
+        };
+        EXPECT_EQ(held("Amount"), row.amount);
+        EXPECT_EQ(held("BuyAmount"), row.buy);
+        EXPECT_EQ(held("CKAmount"), row.cost);
+    }
+    for (const char *field : {"BuyAmount", "CKAmount"}) {
+        EXPECT_TRUE(r->IsMaskedField(QString::fromLatin1(field))) << field;
+        EXPECT_EQ(r->dbgReport->columns().at(r->dbgReport->columnIndex(QString::fromLatin1(field))).displayFormat, core::PriceMaskedFormat) << field;
+    }
+    EXPECT_FALSE(r->IsMaskedField(QStringLiteral("Amount")));
 }
 
 // The stocktaking's warning of the store's unapproved documents opens this list on them: its dates

@@ -98,14 +98,14 @@ protected:
     }
 };
 
-// The assembly total shows its cost to an operator without the cost right; its detail masks the
-// components' cost and price, and opens the assembly.
-TEST_P(WarehouseDocumentReports, AssemblyCostsMaskedOnlyInTheDetail)
+// An operator without the cost right sees the assembly total's cost masked, as its detail masks
+// the components' cost and price; the detail opens the assembly.
+TEST_P(WarehouseDocumentReports, AssemblyCostsMaskedInTheTotalAsInTheDetail)
 {
     TfrmRootReport *total = openReport("N129", "frmQryCKCombineTotal");
     ASSERT_NE(total, nullptr);
     EXPECT_EQ(column(*total, "OrderNo"), QStringList{QStringLiteral("ZX0001")});
-    EXPECT_NE(formatOf(*total, "CKAmount"), QStringLiteral("******"));
+    EXPECT_EQ(formatOf(*total, "CKAmount"), QStringLiteral("******"));
     EXPECT_DOUBLE_EQ(total->dbgReport->footerValue(QStringLiteral("CKAmount")).toDouble(), 60);
     total->OpenDrillDown(total->ViewFormType());
     pumpEvents();

@@ -147,13 +147,24 @@ void DataBinder::bind(QComboBox *combo, const QString &field)
     connect(combo, &QComboBox::currentIndexChanged, this, [this, i] { write(m_bindings.at(i)); });
 }
 
+void DataBinder::setMaskedFields(const QStringList &fields, const QString &mask)
+{
+    m_masked = fields;
+    m_mask = mask;
+    for (const Binding &b : m_bindings)
+        if (b.kind == Kind::Line && b.widget && m_masked.contains(b.field, Qt::CaseInsensitive))
+            static_cast<QLineEdit *>(b.widget.data())->setReadOnly(true);
+    refresh();
+}
+
 QList<QPair<QString, QVariant>> DataBinder::values() const
 {
     QList<QPair<QString, QVariant>> out;
     for (const Binding &b : m_bindings) {
         if (inputGone(b.kind == Kind::DateTime, b.widget, b.second))
             continue;
-        const QVariant v = inputValue(b);
+        // A masked input holds no value of its own: the row's stands.
+        const QVariant v = b.kind == Kind::Line && m_masked.contains(b.field, Qt::CaseInsensitive) ? currentValue(b.field) : inputValue(b);
         out.append({b.field, b.kind == Kind::Line ? QVariant(v.toString().trimmed()) : v});
     }
     return out;
@@ -208,7 +219,8 @@ void DataBinder::show(const Binding &b)
     switch (b.kind) {
     case Kind::Line: {
         auto *edit = static_cast<QLineEdit *>(b.widget.data());
-        const QString text = v.isNull() ? QString() : m_dataset->text(b.field);
+        const bool masked = m_masked.contains(b.field, Qt::CaseInsensitive);
+        const QString text = v.isNull() ? QString() : masked ? m_mask : m_dataset->text(b.field);
         if (edit->text() != text)
             edit->setText(text);
         break;
@@ -345,7 +357,7 @@ void DbLookupCombo::write()
 
 void DataBinder::write(const Binding &b)
 {
-    if (m_refreshing || m_readOnly || !m_dataset || !m_dataset->hasField(b.field)
+    if (m_refreshing || m_readOnly || !m_dataset || !m_dataset->hasField(b.field) || m_masked.contains(b.field, Qt::CaseInsensitive)
         || inputGone(b.kind == Kind::DateTime, b.widget, b.second))
         return;
     const QVariant value = inputValue(b);

@@ -359,6 +359,8 @@ void TfrmRootOrder::IniForm()
     OpenOrder();
     if (strDSql.isEmpty() && !strDDataSQL.isEmpty())
         initDbGrid(dbgDetail, strDDataSQL);  // the lines' opening has laid the grid out already
+    // The header shows a hidden figure (a total of cost) as its print does.
+    binder->setMaskedFields(HiddenFigureFields(), PriceMaskedFormat);
     BuildPrintMenu();
 }
 

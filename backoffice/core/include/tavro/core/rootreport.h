@@ -117,6 +117,9 @@ public:
     explicit TfrmRootReport(const FormCreateArgs &args = {});
     ~TfrmRootReport() override;
 
+    // Whether the field's figures leave the window (print, export, chart) as the mask.
+    bool IsMaskedField(const QString &field) const;
+
     // ---- contract fields (properties of the str fields)
     QString ReportSQL() const { return strReportSQL; }
     QString FixQueryStr() const { return strFixQueryStr; }
@@ -326,7 +329,6 @@ protected:
 
     // Copies dtsReport with masked columns' values replaced by the mask (for print and charts).
     void FillMaskedCopy(Dataset &copy) const;
-    bool IsMaskedField(const QString &field) const;
 
     QString strReportSQL;
     SqlSource reportSqlSource = SqlSource::Operator;   // where strReportSQL comes from

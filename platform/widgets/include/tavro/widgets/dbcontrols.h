@@ -45,6 +45,9 @@ public:
 
     // A display-only binder never writes (detail panels under a list).
     void setReadOnly(bool on) { m_readOnly = on; }
+    // The line inputs of these fields show mask in place of a value (nothing when null), are
+    // read-only and never write: a figure the user may not see.
+    void setMaskedFields(const QStringList &fields, const QString &mask);
 
     void bind(QLineEdit *edit, const QString &field);
     void bind(QPlainTextEdit *memo, const QString &field);
@@ -113,6 +116,8 @@ private:
     bool m_refreshing = false;
     bool m_writing = false;
     bool m_readOnly = false;
+    QStringList m_masked;
+    QString m_mask;
 };
 
 // ---- a combo box that shows the rows of a list and writes the chosen row's key into a field of
