@@ -426,7 +426,7 @@ TEST_P(ConnectionLossTest, TheLoginWaitsUntilAnotherProgramsRestoreIsOver)
                    Params{QString::fromLocal8Bit(host).left(100), QCoreApplication::applicationPid(), set.toLower()});
         db::releaseSetFromRestore(*conn, set);
     };
-    const QString refusal = QStringLiteral("帐套“走查帐套”正在被其他用户恢复数据（Tavrox（计算机 office-2，进程 1）），请在恢复完成后再登陆！");
+    const QString refusal = QStringLiteral("帐套“走查帐套”正在被Tavrox（计算机 office-2，进程 1）恢复数据，请在恢复完成后再登陆！");
     beginRestore();
     {
         core::TfrmUseAccount w;

@@ -19,6 +19,7 @@
 #include "tavro/pos/doublescreen.h"
 #include "tavro/pos/qrpay.h"
 #include "tavro/pos/mainwindow.h"
+#include "tavro/pos/queryforms.h"
 #include "tavro/pos/saleforms.h"
 #include "tavro/pos/shiftforms.h"
 #include "tavro/pos/shift.h"
@@ -2313,6 +2314,68 @@ TEST_P(SaleScreenTest, ModeSwitchAndUploadSayWhatHappened)
     EXPECT_EQ(serverSales(), 1);
     EXPECT_FALSE(Till().blnNetMode);
     EXPECT_TRUE(main.windowTitle().endsWith(QStringLiteral("【断网销售】"))) << main.windowTitle().toStdString();
+}
+
+// The sale screen loses the server and switches the till offline by itself; back at the main
+// window every query opened after it, by its key or by its button, reads the till's own file and
+// leaves the title at the offline mode, while it is open and after it.
+TEST_P(SaleScreenTest, QueriesOpenedAfterTheAutomaticSwitchLeaveTheTitleOffline)
+{
+    for (int r : {RightSaleQuery, RightBrowseGoods, RightBrowseCards})
+        local().exec(QStringLiteral("INSERT INTO QTCashierRight (CashierNo, RightID) VALUES ('C01', ?)"), Params{r});
+    const QString offline = QStringLiteral("Tavro服装鞋业POS收银【断网销售】");
+    TfrmMain main;
+    main.show();
+    ASSERT_EQ(main.windowTitle(), QStringLiteral("Tavro服装鞋业POS收银【连网销售】"));
+    KeyCashier k;
+    k.on(QStringLiteral("frmQTSale"), [&](QWidget *w) {
+        auto *s = static_cast<TfrmQTSale *>(w);
+        loseServer();
+        QTest::keyClicks(s->suiEdtGoods, QStringLiteral("B"));
+        QTest::keyClick(s->suiEdtGoods, Qt::Key_Return);
+        EXPECT_EQ(s->lblConnectSever->text(), QStringLiteral("断网销售"));
+        QTest::keyClick(KeyCashier::focus(), Qt::Key_Escape);
+    });
+    k.on(QStringLiteral("网络故障！系统自动切换到『断网销售』模式。"), KeyCashier::enterAndBack());
+    k.on(QStringLiteral("确实退出前台销售吗？"), KeyCashier::yes());
+    QTest::keyClick(&main, Qt::Key_F6);
+    ASSERT_FALSE(k.pendingSteps()) << k.shown.join(u'|').toStdString();
+    ASSERT_FALSE(Till().blnNetMode);
+    EXPECT_EQ(main.windowTitle(), offline);
+
+    const struct Case {
+        const char *window;
+        Qt::Key key;
+        QPushButton *TfrmMain::*button;
+    } cases[] = {{"frmQrySaleDetail", Qt::Key_F9, &TfrmMain::btnSaleQuery},
+                 {"frmQryGoods", Qt::Key_F10, &TfrmMain::btnGoods},
+                 {"frmQryCards", Qt::Key_F11, &TfrmMain::btnCards},
+                 {"frmQrySPGoods", Qt::Key_F12, &TfrmMain::btnPromotion}};
+    for (const Case &c : cases) {
+        for (bool byButton : {false, true}) {
+            SCOPED_TRACE(std::string(c.window) + (byButton ? " by its button" : " by its key"));
+            QString mode, titleWhileOpen;
+            k.on(QString::fromLatin1(c.window), [&](QWidget *w) {
+                mode = static_cast<TfrmQryBase *>(w)->lblMode->text();
+                titleWhileOpen = main.windowTitle();
+                QTest::keyClick(KeyCashier::focus(), Qt::Key_Escape);
+            });
+            QTest::keyClick(&main, Qt::Key_F5);
+            if (byButton)
+                QTest::mouseClick(main.*(c.button), Qt::LeftButton);
+            else
+                QTest::keyClick(&main, c.key);
+            EXPECT_FALSE(k.pendingSteps()) << k.shown.join(u'|').toStdString();
+            EXPECT_EQ(mode, QStringLiteral("当前模式：断网查看前台"));
+            EXPECT_EQ(titleWhileOpen, offline);
+            EXPECT_EQ(main.windowTitle(), offline);
+            EXPECT_FALSE(Till().blnNetMode);
+        }
+    }
+    EXPECT_EQ(k.shown, (QStringList{QStringLiteral("frmQTSale"), QStringLiteral("网络故障！系统自动切换到『断网销售』模式。"),
+                                    QStringLiteral("确实退出前台销售吗？"), QStringLiteral("frmQrySaleDetail"), QStringLiteral("frmQrySaleDetail"),
+                                    QStringLiteral("frmQryGoods"), QStringLiteral("frmQryGoods"), QStringLiteral("frmQryCards"),
+                                    QStringLiteral("frmQryCards"), QStringLiteral("frmQrySPGoods"), QStringLiteral("frmQrySPGoods")}));
 }
 
 TEST_P(SaleScreenTest, LineKeysSuspendResumeAndDiscard)

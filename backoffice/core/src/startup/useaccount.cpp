@@ -470,7 +470,7 @@ bool TfrmUseAccount::EnterSetForLogin(const QString &dbName, const QString &acco
     Connection &conn = sharedConnection();
     // A set another program is restoring is not entered until it is done.
     if (const db::SetRestoreState state = db::setRestoreState(conn, dbName); state.restoring) {
-        ShowErrorBox(QStringLiteral("帐套“%1”正在被其他用户恢复数据（%2），请在恢复完成后再登陆！").arg(accountName, state.holder));
+        ShowErrorBox(QStringLiteral("帐套“%1”正在被%2恢复数据，请在恢复完成后再登陆！").arg(accountName, state.holder));
         return false;
     }
     // A set that does not open leaves the wizard where it is, without a word.

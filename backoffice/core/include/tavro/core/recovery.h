@@ -38,7 +38,7 @@ inline const QString ReconnectedMessage = QStringLiteral("与服务器的连接�
 inline const QString SetRestoredMessage =
     QStringLiteral("帐套“%1”已被其他用户恢复数据，与它的连接已断开。\r未保存的内容没有写入恢复后的帐套，请重新登陆！");
 inline const QString SetRestoringMessage =
-    QStringLiteral("帐套“%1”正在被其他用户恢复数据（%2），与它的连接已断开。\r未保存的内容没有写入该帐套，请在恢复完成后重新登陆！");
+    QStringLiteral("帐套“%1”正在被%2恢复数据，与它的连接已断开。\r未保存的内容没有写入该帐套，请在恢复完成后重新登陆！");
 // True when error is a database error and the connection the program works on no longer answers
 // (a connection to a server, or to the embedded engine's folder, with no operation's transaction
 // open). A form that falls back to a default on a failed read lets such an error go
