@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -35,11 +36,15 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QPointer>
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
+#include <QThread>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include <atomic>
 #include <functional>
@@ -150,16 +155,35 @@ protected:
     }
 
     // A person at the X server's keyboard and mouse: script runs on a thread of its own while the
-    // program's event loop runs here.
+    // program's event loop runs here. Whatever the script left open (a failed check ends it early)
+    // is ended afterwards, box by box, until the program's events run in this loop again: a modal
+    // window left up would keep the wait below from ever returning.
     void asAPerson(const std::function<void(XDisplay &)> &script)
     {
+        const int ownLevel = QThread::currentThread()->loopLevel();
         std::atomic<bool> done{false};
         std::thread person([&] {
-            XDisplay x;
-            if (x)
-                script(x);
-            else
-                ADD_FAILURE() << "no connection to the X server";
+            {
+                XDisplay x;
+                if (x)
+                    script(x);
+                else
+                    ADD_FAILURE() << "no connection to the X server";
+            }
+            test::pollUntil([&] {
+                return onMain([&] {
+                    if (QThread::currentThread()->loopLevel() <= ownLevel)
+                        return true;
+                    if (QWidget *modal = QApplication::activeModalWidget()) {
+                        // Put away unasked: closing may ask again.
+                        if (auto *dialog = qobject_cast<QDialog *>(modal))
+                            dialog->done(QDialog::Rejected);
+                        else
+                            modal->hide();
+                    }
+                    return false;
+                });
+            });
             done = true;
         });
         test::waitUntil([&] { return done.load(); });
@@ -235,30 +259,38 @@ protected:
         EXPECT_EQ(onMain([&] { return storedPrice(); }), price);
     }
 
-    // Where a point of a widget lies on the screen, as the server places its window.
-    QPoint onScreen(const XDisplay &x, QWidget *widget, QPoint local) const
-    {
-        XWindowId window = 0;
-        const QPoint inWindow = onMain([&] {
-            QWidget *top = widget->window();
-            window = XWindowId(top->internalWinId());
-            return widget->mapTo(top, local);
-        });
-        return x.rect(window).topLeft() + inWindow;
-    }
-    // The widget found on the program's thread, clicked at its middle (or at local).
+    // The widget found on the program's thread, clicked at its middle (or at local) once the
+    // server shows it there: a click sent while a window is still being mapped, placed by the
+    // window manager or resized goes to whatever lies under the pointer meanwhile, or to a window
+    // a modal one blocks, where the program drops it unseen.
     bool clickOn(const XDisplay &x, const std::function<QWidget *()> &find, int times = 1, std::function<QPoint(QWidget *)> local = {}) const
     {
-        QPointer<QWidget> widget;
-        if (!within([&] {
-                return onMain([&] {
-                    widget = find();
-                    return widget && widget->isVisible();
-                });
-            }))
-            return false;
-        const QPoint at = onMain([&] { return local ? local(widget) : widget->rect().center(); });
-        x.click(onScreen(x, widget, at), times);
+        QPoint at;
+        within([&] {
+            XWindowId window = 0;
+            QPoint inWindow;
+            QRect believed;
+            const bool shown = onMain([&] {
+                QWidget *widget = find();
+                if (!widget || !widget->isVisible())
+                    return false;
+                QWidget *top = widget->window();
+                QWidget *modal = QApplication::activeModalWidget();
+                if (!top->windowHandle() || !top->windowHandle()->isExposed() || (modal && modal != top))
+                    return false;
+                window = XWindowId(top->internalWinId());
+                inWindow = widget->mapTo(top, local ? local(widget) : widget->rect().center());
+                believed = top->geometry();
+                return true;
+            });
+            if (!shown)
+                return false;
+            // The program has heard of the window's last move and size: nothing is under way.
+            const QRect server = x.rect(window);
+            at = server.topLeft() + inWindow;
+            return x.viewable(window) && server == believed && x.onTopAt(window, at);
+        });
+        x.click(at, times);
         return true;
     }
     // The tab of form in the main window's tab bar, clicked.
@@ -524,6 +556,96 @@ TEST_P(ProgramOnXScreen, TheExportFileDialogSpeaksChinese)
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
 }
 
+// SQL语句编辑器 from the menu: 客户资料's text found, a line typed after it through the server, and
+// 保 存 clicked once with the mouse. The offer to build the columns that leaving the text makes is
+// the one question (否 clicked), and that one click keeps the text; 取 消 then closes the editor
+// without a question, nothing being left unsaved.
+TEST_P(ProgramOnXScreen, ASqlTextIsSavedByOneClick)
+{
+    logIn(coretest::AdminName, QString());
+    if (HasFatalFailure())
+        return;
+    showMainWindow();
+    if (HasFatalFailure())
+        return;
+    const coretest::RealMessageBoxes *boxes = new coretest::RealMessageBoxes;
+    // The editor is modal: its own event loop runs while the person works it.
+    QMetaObject::invokeMethod(main.get(), [&] { main->suiMainMenu1->click(QStringLiteral("SQL1")); }, Qt::QueuedConnection);
+    const QString typed = QStringLiteral("-- checked");
+    const auto stored = [] {
+        return core::DMFM().PADOConnetion1.scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo='SQLClient'")).toString();
+    };
+    asAPerson([&](XDisplay &x) {
+        const auto inFront = [&] { return onMain([&] { return whatIsInFront(); }).toStdString(); };
+        QPointer<QWidget> editor;
+        ASSERT_TRUE(within([&] {
+            return onMain([&] {
+                editor = QApplication::activeModalWidget();
+                return editor && editor->windowTitle() == QStringLiteral("SQL语句编辑器") && editor->isVisible();
+            });
+        })) << "SQL语句编辑器 did not open: " << inFront();
+        const auto child = [&](const char *name) { return [&editor, name] { return editor->findChild<QWidget *>(QString::fromLatin1(name)); }; };
+        auto *text = onMain([&] { return editor->findChild<QPlainTextEdit *>(QStringLiteral("txtSql")); });
+        ASSERT_NE(text, nullptr);
+        ASSERT_TRUE(onMain([&] {
+            editor->findChild<QComboBox *>(QStringLiteral("cmbType"))->setCurrentText(QStringLiteral("基本资料"));
+            editor->findChild<QLineEdit *>(QStringLiteral("suiEdit1"))->setText(QStringLiteral("SQLClient"));
+            qobject_cast<QPushButton *>(editor->findChild<QWidget *>(QStringLiteral("suiButton6")))->click();
+            return text->toPlainText() == stored();
+        })) << "客户资料's text is not shown";
+        // The program's events run in the editor's own loop while it is open: a click on it is
+        // done with, whatever it did, once a look runs in that loop again after its release.
+        const int editorLevel = onMain([] { return QThread::currentThread()->loopLevel(); });
+        const auto clickDone = [&](int before) { return releases.count > before && QThread::currentThread()->loopLevel() == editorLevel; };
+        int before = releases.count;
+        ASSERT_TRUE(clickOn(x, [&] { return text->viewport(); }));
+        within([&] { return onMain([&] { return text->hasFocus() || clickDone(before); }); });
+        ASSERT_TRUE(onMain([&] { return text->hasFocus(); })) << "the click did not reach the text: " << inFront();
+        const XWindowId editorWindow = onMain([&] { return XWindowId(editor->internalWinId()); });
+        ASSERT_TRUE(within([&] { return x.focused(editorWindow); })) << "the server sends the keys elsewhere";
+        x.key("End", {"Control_L"});
+        x.key("Return");
+        x.key("minus");  // a comment line: "-- checked"
+        x.key("minus");
+        x.key("space");
+        x.type(QStringLiteral("checked"));
+        ASSERT_TRUE(within([&] { return onMain([&] { return text->toPlainText().endsWith(typed); }); })) << "the typed line did not arrive";
+
+        // A box up other than the one answered, or the click done with and none.
+        QPointer<QMessageBox> question;
+        const auto boxOrDone = [&](int before, const QPointer<QMessageBox> &answered) {
+            within([&] {
+                return onMain([&] {
+                    question = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                    if (question && question == answered)
+                        question = nullptr;
+                    return (question && question->isVisible()) || clickDone(before);
+                });
+            });
+        };
+        before = releases.count;
+        ASSERT_TRUE(clickOn(x, child("suiButton4")));
+        boxOrDone(before, {});
+        ASSERT_TRUE(question) << "no question after 保 存: " << inFront();
+        EXPECT_EQ(onMain([&] { return question->text(); }), QStringLiteral("是否自动生成明细？"));
+        EXPECT_GT(releases.count.load(), before) << "the question came before the click was done";
+        const QPointer<QMessageBox> offer = question;
+        before = releases.count;
+        ASSERT_TRUE(clickOn(x, [&] { return offer ? static_cast<QWidget *>(offer->button(QMessageBox::No)) : nullptr; }));
+        boxOrDone(before, offer);
+        ASSERT_FALSE(question) << "a further box: " << onMain([&] { return boxes->texts.join(u'|'); }).toStdString();
+        EXPECT_TRUE(onMain([&] { return stored().endsWith(typed); })) << "one click did not keep the text";
+
+        before = releases.count;
+        ASSERT_TRUE(clickOn(x, child("suiButton5")));
+        within([&] { return onMain([&] { return !editor || !editor->isVisible() || QApplication::activeModalWidget() != editor || clickDone(before); }); });
+        EXPECT_TRUE(onMain([&] { return !editor || !editor->isVisible(); })) << "取 消 did not close the editor: " << inFront();
+    });
+    EXPECT_EQ(boxes->texts, QStringList{QStringLiteral("是否自动生成明细？")});
+    delete boxes;
+    EXPECT_TRUE(stored().endsWith(typed));
+}
+
 TAVRO_INSTANTIATE_ENGINES(ProgramOnXScreen);
 
 // The program's locale as its start-up sets it, for the children started while it lives; the
@@ -592,5 +714,12 @@ TEST_P(ProgramOnXScreensFileDialog, WithAndWithoutAWindowManager)
     expectPass("TheExportFileDialogSpeaksChinese");
 }
 TAVRO_INSTANTIATE_ENGINES(ProgramOnXScreensFileDialog);
+
+class ProgramOnXScreensSqlEditor : public ProgramOnXScreensRun {};
+TEST_P(ProgramOnXScreensSqlEditor, WithAndWithoutAWindowManager)
+{
+    expectPass("ASqlTextIsSavedByOneClick");
+}
+TAVRO_INSTANTIATE_ENGINES(ProgramOnXScreensSqlEditor);
 
 } // namespace
