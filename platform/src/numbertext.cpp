@@ -1,6 +1,7 @@
 #include "tavro/platform/numbertext.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <QRegularExpression>
 #include <charconv>
 #include <cmath>
@@ -65,7 +66,11 @@ QString numberToText(double v)
 {
     if (!std::isfinite(v))
         return QString::number(v);
-    QString s = QString::number(v, 'f', 10);
+    // Ten decimals, but no more digits than a double holds (16 significant): 3172362.1 is not
+    // shown as 3172362.1000000001.
+    const double magnitude = std::fabs(v);
+    const int whole = magnitude < 1 ? 1 : int(std::floor(std::log10(magnitude))) + 1;
+    QString s = QString::number(v, 'f', std::clamp(16 - whole, 0, 10));
     if (s.contains(QLatin1Char('.'))) {
         while (s.endsWith(QLatin1Char('0')))
             s.chop(1);
@@ -79,9 +84,14 @@ QString numberToText(double v)
 
 QString numberToTextSql(const QString &expr)
 {
-    // n: the magnitude in units of 1e-10. Integer division and modulo, SUBSTR and RTRIM read the
-    // same on both engines; ROUND with one argument rounds the double itself on both.
-    const QString n = QStringLiteral("CAST(ROUND(ABS(%1)*10000000000) AS BIGINT)").arg(expr);
+    // n: the magnitude in units of 1e-10, at the decimals numberToText keeps (fewer from a
+    // million up). Integer division and modulo, SUBSTR and RTRIM read the same on both engines;
+    // ROUND with one argument rounds the double itself on both.
+    const QString n = QStringLiteral("(CASE WHEN ABS(%1)>=100000000 THEN CAST(ROUND(ABS(%1)*10000000) AS BIGINT)*1000 "
+                                     "WHEN ABS(%1)>=10000000 THEN CAST(ROUND(ABS(%1)*100000000) AS BIGINT)*100 "
+                                     "WHEN ABS(%1)>=1000000 THEN CAST(ROUND(ABS(%1)*1000000000) AS BIGINT)*10 "
+                                     "ELSE CAST(ROUND(ABS(%1)*10000000000) AS BIGINT) END)")
+                          .arg(expr);
     return QStringLiteral("CASE WHEN (%1) IS NULL THEN NULL ELSE CASE WHEN (%1)<0 AND %2<>0 THEN '-' ELSE '' END "
                           "|| CAST(%2/10000000000 AS TEXT) || CASE WHEN %2 % 10000000000=0 THEN '' "
                           "ELSE '.' || RTRIM(SUBSTR(CAST(10000000000+%2 % 10000000000 AS TEXT),2),'0') END END")

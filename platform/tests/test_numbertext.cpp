@@ -52,3 +52,23 @@ TEST(NumberText, StricterRulesAreOptions)
 }
 
 } // namespace
+
+// A number is shown to ten decimals, never past the digits a double holds: no binary noise at
+// any size, every digit of a typed figure.
+TEST(NumberText, ShowsNoMoreDigitsThanADoubleHolds)
+{
+    const struct {
+        double value;
+        const char *text;
+    } cases[] = {
+        {0.1 + 0.2, "0.3"},           {-0.0, "0"},
+        {1e-10, "0.0000000001"},      {4e-11, "0"},
+        {123456.0833333333, "123456.0833333333"},
+        {3172362.1, "3172362.1"},     {10414.1 + 3172362.1 - 10414.1, "3172362.1"},
+        {1234567.123456789, "1234567.123456789"},
+        {-98765432.12345678, "-98765432.12345678"},
+        {123456789012345678.0, "123456789012345680"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(numberToText(c.value), QString::fromLatin1(c.text)) << c.text;
+}

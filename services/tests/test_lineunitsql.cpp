@@ -18,11 +18,13 @@ namespace {
 class LineUnitSqlTest : public servicestest::ServicesTest {};
 
 // Every quantity 1-300 in boxes of 2, 3, 6, 10, 12, 24 and 48 either sign, and figures at the
-// edges of the text (rounding noise, the tenth decimal, below it, large), read by SQL as
+// edges of the text (rounding noise, the tenth decimal, below it, large, beyond a double's
+// digits), read by SQL as
 // numberToText writes them.
 TEST_P(LineUnitSqlTest, TheSqlNumberTextIsTheProgramsOwn)
 {
-    std::vector<double> values{0, -0.0, 0.1 + 0.2, 1e-10, -1e-12, 4e-11, 6e-11, 123456.0833333333, 98765432.5, -0.5, 2.0 / 3, 1e-5, 25.0 / 12};
+    std::vector<double> values{0, -0.0, 0.1 + 0.2, 1e-10, -1e-12, 4e-11, 6e-11, 123456.0833333333, 98765432.5, -0.5, 2.0 / 3, 1e-5, 25.0 / 12,
+                               3172362.1, -1234567.123456789, 98765432.12345678, 876543210.5, 999999.99999999};
     for (int box : {2, 3, 6, 10, 12, 24, 48})
         for (int q = 1; q <= 300; ++q) {
             values.push_back(q * (1.0 / box));

@@ -28,13 +28,14 @@ inline bool isNumberText(const QString &text, const NumberTextRules &rules = {})
 }
 
 // The shortest plain text of a number: no exponent, no trailing zeros, rounding noise of binary
-// fractions (0.1 + 0.2) gone, "-0" as "0". Grids, messages and unit texts show numbers so.
+// fractions (0.1 + 0.2) gone, "-0" as "0". At most ten decimals and 16 significant digits, the
+// most a double holds. Grids, prints, messages and unit texts show numbers so.
 QString numberToText(double v);
 
 // The same text worked out by SQL on both engines for the value of the expression expr (NULL
 // for NULL), for rows a statement makes without passing through C++. The value is rounded once
-// to ten decimals as a whole number of 1e-10 (|value| below 9e8), so it agrees with numberToText
-// but where the eleventh decimal is a tie.
+// to numberToText's decimals as a whole number of 1e-10 (|value| below 9e8), so it agrees with
+// numberToText but where the last decimal's next digit is a tie.
 QString numberToTextSql(const QString &expr);
 
 } // namespace tavro
