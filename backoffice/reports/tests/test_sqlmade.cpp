@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
 using namespace tavro;
@@ -233,6 +234,54 @@ TEST_P(SqlMade, AClosingNoteIsKeptAndATextItsUsersCannotWrapIsRefused)
     // The editor closed with the text still in hand offers no columns (the text was not left); a
     // text left unsaved (refused on the server) is dropped only by 是 to the closing's question.
     EXPECT_EQ(messages.texts(), engine() == test::Engine::PostgreSQL ? QStringList{QStringLiteral("数据没有保存，确实要退出吗？")} : QStringList{});
+}
+
+// A text changed and left for another row of the list is saved by the next 保 存 with the row
+// shown, so it passes the same guard with its own key column: refused, it is shown again and
+// nothing is stored; mended, it is stored.
+TEST_P(SqlMade, ATextLeftForAnotherRowPassesTheGuardWhenSaved)
+{
+    const QString shipped = db().scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo='SQLGoodsEdit'")).toString();
+    const auto stored = [&] { return db().scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo='SQLGoodsEdit'")).toString(); };
+    withEditor([&](QWidget *form) {
+        ASSERT_NE(form, nullptr);
+        coretest::SqlEditorKeys editor(form);
+        const QStringList listed = editor.search(QStringLiteral("基本资料"), QStringLiteral("SQLGoods"));
+        const qsizetype at = listed.indexOf(QStringLiteral("SQLGoodsEdit"));
+        ASSERT_GE(at, 0);
+        ASSERT_GT(listed.size(), 1);
+        const int other = at == 0 ? 1 : 0;
+        auto *list = child<DataGrid>(form, "dbgList");
+        const auto clickRow = [&](int row) {
+            QAbstractItemView *view = list->view();
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(row, 0)).center());
+            pumpEvents();
+        };
+        clickRow(int(at));
+        ASSERT_EQ(editor.text()->toPlainText(), shipped);
+        editor.typeInstead(QStringLiteral("SELECT a.GoodsCode, a.GoodsName FROM JBGoods a WHERE %s"));
+        messages.clear();
+        messages.answers << QMessageBox::No;
+        clickRow(other);
+        EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("是否自动生成明细？")});
+        messages.clear();
+        QTest::mouseClick(child<QPushButton>(form, "suiButton4"), Qt::LeftButton);
+        pumpEvents();
+        EXPECT_EQ(messages.texts(), QStringList{reports::kSubQueryFault});
+        EXPECT_EQ(stored(), shipped);
+        EXPECT_EQ(list->dataset()->recNo(), at);
+        EXPECT_EQ(editor.text()->toPlainText(), QStringLiteral("SELECT a.GoodsCode, a.GoodsName FROM JBGoods a WHERE %s"));
+
+        const QString mended = shipped + QStringLiteral("\n-- 改");
+        editor.typeInstead(mended);
+        messages.clear();
+        editor.save(messages);
+        EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("是否自动生成明细？")});
+        EXPECT_EQ(stored(), mended);
+        messages.clear();
+    });
+    // Nothing is left unsaved to ask about as the editor closes.
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
 }
 
 // No editor reads a report's row by its key column, so a report text whose key column stands twice

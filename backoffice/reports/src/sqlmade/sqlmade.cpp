@@ -210,10 +210,18 @@ public:
             OfferColumns();
         // A changed text runs under the read-only guard: one it would refuse is not kept. The text
         // the program ships for the key is its own and is kept as it is.
-        if (const QString text = txtSql->toPlainText();
-            !text.trimmed().isEmpty() && !db::isShippedModuleSql(dtsMaster.text(QStringLiteral("DataNo")), text)) {
-            if (const QString fault = StoredSqlTextFault(conn, text, KeyColumn()); !fault.isEmpty()) {
-                ShowHintBox(fault);
+        if (const QString text = txtSql->toPlainText(); TextFault(conn, dtsMaster.text(QStringLiteral("DataNo")), text, KeyColumn())) {
+            txtSql->setFocus();
+            return;
+        }
+        // A text changed on another row is saved with this one (the move kept it): it passes the
+        // same guard with the key column stored for it, and a refused one is shown.
+        for (int r = 0; r < dtsMaster.rowCount(); ++r) {
+            if (r == dtsMaster.recNo() || dtsMaster.rowStatus(r) == Dataset::RowStatus::Unchanged)
+                continue;
+            const QString key = dtsMaster.value(r, QStringLiteral("DataNo")).toString();
+            if (TextFault(conn, key, dtsMaster.value(r, QStringLiteral("DataSql")).toString(), StoredKeyColumn(conn, r))) {
+                dtsMaster.moveTo(r);
                 txtSql->setFocus();
                 return;
             }
@@ -286,6 +294,30 @@ public:
         if (!AskBeforeLosing(QStringLiteral("是否自动生成明细？"), QStringLiteral("提示")))
             return;
         BuildColumns();
+    }
+
+    // True, after telling the fault, when the guard refuses the text of key; an empty text and the
+    // one the program ships for the key pass.
+    static bool TextFault(Connection &conn, const QString &key, const QString &text, const QString &keyColumn)
+    {
+        if (text.trimmed().isEmpty() || db::isShippedModuleSql(key, text))
+            return false;
+        const QString fault = StoredSqlTextFault(conn, text, keyColumn);
+        if (fault.isEmpty())
+            return false;
+        ShowHintBox(fault);
+        return true;
+    }
+
+    // The key column stored for the text of the master's row r (not the one shown).
+    QString StoredKeyColumn(Connection &conn, int r) const
+    {
+        if (dtsMaster.value(r, QStringLiteral("DataType")).toString() == QStringLiteral("报表"))
+            return {};
+        return conn.scalar(QStringLiteral("SELECT SqFieldName FROM XTSqlField WHERE DataNo=? AND KeyFlag=1 ORDER BY SerialNo"),
+                           Params{dtsMaster.value(r, QStringLiteral("DataNo")).toString()})
+            .toString()
+            .trimmed();
     }
 
     // The key column the text is saved with: its editor reads a row by it. No editor reads a
