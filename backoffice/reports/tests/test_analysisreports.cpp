@@ -1,8 +1,11 @@
 #include "standardfixture.h"
 
+#include "tavro/core/rights.h"
 #include "tavro/widgets/dateinput.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QMenu>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
@@ -120,6 +123,60 @@ TEST_P(AnalysisReports, MarginByGoodsOpensItsLinesOnADoubleClick)
     ASSERT_NE(detail, nullptr);
     EXPECT_EQ(column(*detail, "OrderNo"), QStringList{QStringLiteral("X1")});
     EXPECT_DOUBLE_EQ(detail->dbgReport->footerValue(QStringLiteral("ProfitAmount")).toDouble(), 180);
+}
+
+// The four gross-margin reports print their cost and margin masked for the operator, who lacks
+// 查看成本价; granted it, each prints the figures (X1's cost 120 and margin 180 at least, or the
+// totals 128 and 192).
+TEST_P(AnalysisReports, MarginReportsPrintCostOnlyWithTheCostPriceRight)
+{
+    const struct {
+        const char *command, *form;
+    } reports[] = {{"N211", "frmQryXSMLClientTotal"}, {"N221", "frmQryXSMLGoosTotal"}, {"N212", "frmQryXSMLOrderDetail"}, {"N213", "frmQryXSMLDetail"}};
+    const auto costFigures = [](const QStringList &texts) {
+        QStringList out;
+        for (const QString &t : texts) {
+            bool ok = false;
+            const double v = QString(t).remove(QLatin1Char(',')).toDouble(&ok);
+            if (ok && (v == 120 || v == 180 || v == 128 || v == 192))
+                out << t;
+        }
+        return out;
+    };
+    // The shipped print templates, and the reports' print right beside their view right.
+    loadShippedReports();
+    exec("INSERT INTO XTOPRight (UserNo, ModuleId, RightTypeNo) SELECT '01', ModuleId, '05' FROM XTModule WHERE GroupNo='8600'");
+    for (const bool granted : {false, true}) {
+        SCOPED_TRACE(granted ? "查看成本价 granted" : "without 查看成本价");
+        if (granted)
+            exec("INSERT INTO XTOPRight (UserNo, ModuleId, RightTypeNo) SELECT '01', ModuleId, '01' FROM XTModule WHERE ModuleNo='CostPriceView'");
+        for (const auto &r : reports) {
+            SCOPED_TRACE(r.form);
+            TfrmRootReport *report = openReport(r.command, r.form);
+            ASSERT_NE(report, nullptr);
+            ASSERT_GT(report->dtsReport.rowCount(), 0);
+            // The first template of the print menu, else the print button, straight to the printer.
+            std::function<void()> print;
+            for (QAction *a : report->suiPrintMenu->actions())
+                if (a->objectName().startsWith(QLatin1String("Pm")) && !print)
+                    print = [a] { a->trigger(); };
+            if (auto *button = report->findChild<QToolButton *>(QStringLiteral("suitbPrint")); !print && button && !button->menu())
+                print = [button] { button->click(); };
+            ASSERT_TRUE(bool(print));
+            core::Login().AccPrintPreview = false;
+            const QStringList printed = coretest::printedPageTexts(print);
+            if (granted) {
+                EXPECT_FALSE(costFigures(printed).isEmpty()) << printed.join(u' ').toStdString();
+                EXPECT_FALSE(printed.contains(core::PriceMaskedFormat)) << printed.join(u' ').toStdString();
+            } else {
+                EXPECT_EQ(costFigures(printed), QStringList{}) << printed.join(u' ').toStdString();
+                EXPECT_TRUE(printed.contains(core::PriceMaskedFormat)) << printed.join(u' ').toStdString();
+            }
+            core::CloseForm(report);
+            pumpEvents();
+        }
+    }
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join(u'|').toStdString();
 }
 
 // The new goods report opens with an empty date pair on every receipt and delivery of the goods
