@@ -479,14 +479,14 @@ TEST_P(WebShopDocuments, ADocumentIsEnteredAndSavedInEachWindow)
 
 // The totals open on this month: the order total lists WS1001 alone with its lines' figures; its
 // row opens the detail limited to that order under the total's period and client, naming all three
-// in its conditions, whose row opens the order. The delivery reports hide cost from an operator
-// without the cost right and ask for a store (their detail for a goods code too); the order
-// reports do neither.
+// in its conditions, whose row opens the order. Both hide cost from an operator without the cost
+// right; the delivery reports ask for a store (their detail for a goods code too), the order
+// reports do not.
 TEST_P(WebShopDocuments, ReportsTotalDrillDownAndMaskCost)
 {
     struct Case {
         const char *totalCommand, *total, *detail, *number, *document;
-        bool delivery;  // cost masked; a store box, and a goods box in the detail
+        bool delivery;  // a store box, and a goods box in the detail
     } cases[] = {
         {"N222", "frmQryB2COrder", "frmQryB2COrderDetail", "WS1001", "frmB2COrder", false},
         {"N225", "frmQryB2CXSCheck", "frmQryB2CXSCheckDetail", "FH2001", "frmB2CXSCheck", true},
@@ -499,7 +499,7 @@ TEST_P(WebShopDocuments, ReportsTotalDrillDownAndMaskCost)
         const std::pair<const char *, double> sums[] = {{"Quantity", 7}, {"SaleAmount", 240}, {"CKAmount", 45}, {"TaxAmount", 0}, {"Amount", 240}};
         for (const auto &[field, sum] : sums)
             EXPECT_DOUBLE_EQ(total->dbgReport->footerValue(QLatin1String(field)).toDouble(), sum) << field;
-        EXPECT_EQ(formatOf(*total, "CKAmount") == QStringLiteral("******"), c.delivery);
+        EXPECT_EQ(formatOf(*total, "CKAmount"), QStringLiteral("******"));
         total->findChild<QLineEdit *>(QStringLiteral("suiEdtClient"))->setText(QStringLiteral("南城服饰"));
         total->suiBtQuery->click();
         ASSERT_EQ(total->dtsReport.rowCount(), 1);
@@ -515,7 +515,7 @@ TEST_P(WebShopDocuments, ReportsTotalDrillDownAndMaskCost)
         // The detail's conditions are the total's and the order it was opened for.
         EXPECT_EQ(detail->lblExplain->text(), total->lblExplain->text() + QStringLiteral("并且【单据编号 等于 %1】 ").arg(QLatin1String(c.number)));
         for (const char *price : {"CKAmount", "CKPrice"})
-            EXPECT_EQ(formatOf(*detail, price) == QStringLiteral("******"), c.delivery) << price;
+            EXPECT_EQ(formatOf(*detail, price), QStringLiteral("******")) << price;
         // Only the delivery reports ask for a store, and their detail for a goods code.
         EXPECT_EQ(total->findChild<QLineEdit *>(QStringLiteral("suiEdtStore")) != nullptr, c.delivery);
         EXPECT_EQ(detail->findChild<QLineEdit *>(QStringLiteral("suiEdit1")) != nullptr, c.delivery);

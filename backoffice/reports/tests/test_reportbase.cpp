@@ -47,7 +47,7 @@ public:
         setMDataSQL(QStringLiteral("SQLQryAllOrderMsg"));
         if (fixed)
             setFixQueryStr(QStringLiteral(" OrderType='进货订单' "));
-        setSumFieldsList({QStringLiteral("OrderNo"), QStringLiteral("Amount")});
+        setSumFieldsList({QStringLiteral("OrderNo"), QStringLiteral("Amount"), QStringLiteral("BuyAmount")});
         BuyPriceFields = maskedFields;
         ChartXvalue = chartX;
         ChartYvalue = chartY;
@@ -254,12 +254,19 @@ TEST_P(ReportBase, TwoDrillDownsLeaveOneFreshDetailThatClosesWithItsTotal)
 
 TEST_P(ReportBase, MaskedPriceColumnsStayMaskedInGridExportAndPrint)
 {
-    TestReport::maskedFields = {QStringLiteral("Amount")};
+    // The purchase documents' amounts, a purchase price.
+    TestReport::maskedFields = {QStringLiteral("BuyAmount")};
     TestReport *r = open();
     ASSERT_NE(r, nullptr);
-    const int col = r->dbgReport->columnIndex(QStringLiteral("Amount"));
+    const int col = r->dbgReport->columnIndex(QStringLiteral("BuyAmount"));
     ASSERT_GE(col, 0);
-    EXPECT_EQ(r->dbgReport->model()->data(r->dbgReport->model()->index(0, col)).toString(), QStringLiteral("******"));
+    // A row without the figure (a sales order) shows nothing.
+    for (int row = 0; row < r->dtsReport.rowCount(); ++row) {
+        const QVariant v = r->dtsReport.value(row, QStringLiteral("BuyAmount"));
+        EXPECT_EQ(r->dbgReport->model()->data(r->dbgReport->model()->index(row, col)).toString(),
+                  v.isNull() || v.toString().isEmpty() ? QString() : QStringLiteral("******"))
+            << row;
+    }
     EXPECT_EQ(r->dbgReport->footerText(col), QStringLiteral("******"));
 
     QTemporaryDir dir;
@@ -275,7 +282,7 @@ TEST_P(ReportBase, MaskedPriceColumnsStayMaskedInGridExportAndPrint)
     ASSERT_GE(cells.size(), 2);
     int amountAt = -1;
     for (int c = 0; c < cells.at(0).size(); ++c)
-        if (cells.at(0).at(c).toString() == QStringLiteral("金额"))
+        if (cells.at(0).at(c).toString() == QStringLiteral("进货金额"))
             amountAt = c;
     ASSERT_GE(amountAt, 0);
     for (int row = 1; row < cells.size(); ++row)
@@ -285,7 +292,7 @@ TEST_P(ReportBase, MaskedPriceColumnsStayMaskedInGridExportAndPrint)
     ASSERT_EQ(sources.size(), 1u);
     EXPECT_EQ(sources.front().dataset->rowCount(), 6);
     for (int row = 0; row < sources.front().dataset->rowCount(); ++row)
-        EXPECT_EQ(sources.front().dataset->value(row, QStringLiteral("Amount")).toString(), QStringLiteral("******"));
+        EXPECT_EQ(sources.front().dataset->value(row, QStringLiteral("BuyAmount")).toString(), QStringLiteral("******"));
     QHash<QString, QString> variables;
     r->SetReportOperatorVariable(variables);
     EXPECT_EQ(variables.value(QStringLiteral("打印员")), QStringLiteral("'张三'"));
@@ -297,8 +304,8 @@ TEST_P(ReportBase, MaskedPriceColumnsStayMaskedInGridExportAndPrint)
     pumpEvents();
     r = open();
     ASSERT_NE(r, nullptr);
-    EXPECT_NE(r->dbgReport->footerText(r->dbgReport->columnIndex(QStringLiteral("Amount"))), QStringLiteral("******"));
-    EXPECT_NE(r->printSources().front().dataset->value(0, QStringLiteral("Amount")).toString(), QStringLiteral("******"));
+    EXPECT_NE(r->dbgReport->footerText(r->dbgReport->columnIndex(QStringLiteral("BuyAmount"))), QStringLiteral("******"));
+    EXPECT_NE(r->printSources().front().dataset->value(0, QStringLiteral("BuyAmount")).toString(), QStringLiteral("******"));
 }
 
 TEST_P(ReportBase, DateMenuFillsTheDatePairOrSetsTheModulesDateFieldsInAdvancedMode)
@@ -465,8 +472,8 @@ TEST_P(ReportBase, TitleSortMarkersSortTheRowsInMarkingOrder)
 {
     TestReport *r = open();
     ASSERT_NE(r, nullptr);
-    r->dbgReport->setSortMarkers({{QStringLiteral("OrderType"), false}, {QStringLiteral("Amount"), true}});
-    EXPECT_EQ(r->dtsReport.sort(), QStringLiteral("OrderType ASC,Amount DESC"));
+    r->dbgReport->setSortMarkers({{QStringLiteral("OrderType"), false}, {QStringLiteral("BuyAmount"), true}});
+    EXPECT_EQ(r->dtsReport.sort(), QStringLiteral("OrderType ASC,BuyAmount DESC"));
     // Type names sort in pinyin order, amounts within a type from the largest.
     EXPECT_EQ(column(r->dtsReport, QStringLiteral("OrderNo")), (QStringList{"JR01", "JD00", "JD09", "JD02", "JD01", "XD01"}));
     // A new query keeps the order the user chose.
