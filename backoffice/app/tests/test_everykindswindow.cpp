@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidget>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -74,10 +75,16 @@ std::function<void()> printCommand(QWidget *form)
     if (auto *root = qobject_cast<core::TfrmRoot *>(form); root && root->suiPrintMenu)
         for (QAction *a : root->suiPrintMenu->actions())
             if (a->objectName().startsWith(QLatin1String("Pm")))
-                return [a] { a->trigger(); };
+                return [a] {
+                    EXPECT_TRUE(a->isVisible() && a->isEnabled()) << a->text().toStdString();
+                    a->trigger();
+                };
     // A button that only drops its menu down prints nothing by itself.
     if (auto *button = form->findChild<QToolButton *>(QStringLiteral("suitbPrint")); button && !button->menu())
-        return [button] { button->click(); };
+        return [button, form] {
+            EXPECT_TRUE(button->isVisibleTo(form) && button->isEnabled()) << button->text().toStdString();
+            QTest::mouseClick(button, Qt::LeftButton);
+        };
     return {};
 }
 
@@ -358,7 +365,8 @@ TEST_P(EveryKindsWindow, EveryPrintShowsEveryFigureItsWindowShowsWhole)
         ASSERT_NE(form, nullptr);
         auto *query = form->findChild<QAbstractButton *>(QStringLiteral("suiBtQuery"));
         ASSERT_NE(query, nullptr);
-        query->click();
+        EXPECT_TRUE(query->isVisibleTo(form) && query->isEnabled());
+        QTest::mouseClick(query, Qt::LeftButton);
         pumpEvents();
         const auto *grid = form->findChild<DataGrid *>(QStringLiteral("dbgReport"));
         ASSERT_NE(grid, nullptr);

@@ -23,6 +23,7 @@
 
 #include <QFile>
 #include <QThread>
+#include <unistd.h>
 
 using namespace tavro;
 
@@ -80,8 +81,9 @@ int run(int argc, char **argv)
                 return 1;
             std::printf("announced\n");
             std::fflush(stdout);
+            // Until the test kills it: its lock and record live as long as it does.
             for (;;)
-                QThread::msleep(1000);
+                ::pause();
         } else if (a.at(1) == QLatin1String("lock")) {
             if (!pos::LockTillHome(a.at(2)))
                 return 3;
