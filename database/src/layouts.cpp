@@ -10,17 +10,42 @@
 
 namespace tavro::db {
 
+QString figurePicture(FigureKind kind)
+{
+    switch (kind) {
+    case FigureKind::Money:
+    case FigureKind::Rate:
+        return QStringLiteral("0.##");
+    case FigureKind::Price:
+    case FigureKind::Quantity:
+        return QStringLiteral("0.###");
+    case FigureKind::Other:
+        break;
+    }
+    return {};
+}
+
+FigureKind figureKind(const QString &fieldName)
+{
+    // The kind by the ending of a field's name, first match wins.
+    static const struct {
+        QRegularExpression name;
+        FigureKind kind;
+    } kinds[] = {
+        {QRegularExpression(QStringLiteral("(Discount|(?<!Unit)Rate)$"), QRegularExpression::CaseInsensitiveOption), FigureKind::Rate},
+        {QRegularExpression(QStringLiteral("(Amount|Amt|Fee|MoneyPaid|NeedPay|NeedRecive)$"), QRegularExpression::CaseInsensitiveOption), FigureKind::Money},
+        {QRegularExpression(QStringLiteral("(Price|PriceLevel[0-9])$"), QRegularExpression::CaseInsensitiveOption), FigureKind::Price},
+        {QRegularExpression(QStringLiteral("(Quantity|Qty)(CS|_[A-Z])?$|Storage$"), QRegularExpression::CaseInsensitiveOption), FigureKind::Quantity},
+    };
+    for (const auto &k : kinds)
+        if (k.name.match(fieldName).hasMatch())
+            return k.kind;
+    return FigureKind::Other;
+}
+
 QString figureFormat(const QString &fieldName)
 {
-    static const QRegularExpression percentage(QStringLiteral("(Discount|(?<!Unit)Rate)$"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression amount(QStringLiteral("(Amount|Amt|Fee|MoneyPaid|NeedPay)$"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression price(QStringLiteral("(Price|PriceLevel[0-9])$"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression quantity(QStringLiteral("(Quantity|Qty)(CS|_[A-Z])?$|Storage$"), QRegularExpression::CaseInsensitiveOption);
-    if (percentage.match(fieldName).hasMatch() || amount.match(fieldName).hasMatch())
-        return QStringLiteral("0.##");
-    if (price.match(fieldName).hasMatch() || quantity.match(fieldName).hasMatch())
-        return QStringLiteral("0.###");
-    return {};
+    return figurePicture(figureKind(fieldName));
 }
 
 // ---- column settings
