@@ -3,7 +3,6 @@
 #include "tavro/documentforms/rootselectorder.h"
 #include "tavro/documents/postings.h"
 #include "tavro/trade/registerforms.h"
-#include "tavro/core/gridlayout.h"
 #include "tavro/test/xlsreadback.h"
 #include "tavro/widgets/gridexport.h"
 
@@ -11,6 +10,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 using namespace tavro;
@@ -170,9 +170,9 @@ TEST_P(CKXSOrderWindow, AReturnInIsTakenOverFromASalesReturn)
 }
 
 // One delivery has one amount: 1.5 at 8.41 taxed 13% is 12.615 + 1.64 = 14.255, which its line,
-// the footer, the printed header, total and capital line and the exported sheet all read as 14.26,
-// and by which the client's receivable rises (a grid of balances reads it as 14.26 too).
-TEST_P(CKXSOrderWindow, OneDeliveryHasOneAmountInLinesFooterPrintExportAndBalance)
+// the footer, the header's labels, the printed header, total and capital line and the exported
+// sheet all read as 14.26, and which settles it whole.
+TEST_P(CKXSOrderWindow, OneDeliveryHasOneAmountInLinesFooterLabelsPrintAndExport)
 {
     TfrmRootOrderBill *w = openWindow();
     ASSERT_NE(w, nullptr);
@@ -189,15 +189,22 @@ TEST_P(CKXSOrderWindow, OneDeliveryHasOneAmountInLinesFooterPrintExportAndBalanc
     EXPECT_EQ(cell("TaxAmount"), QStringLiteral("1.64"));
     EXPECT_EQ(cell("Amount"), QStringLiteral("14.26"));
     EXPECT_EQ(w->dbgDetail->footerText(w->dbgDetail->columnIndex(QStringLiteral("Amount"))), QStringLiteral("14.26"));
+    // settled at once: the read-only total of the header reads as the footer, the input to be
+    // received keeps what settles the amount whole
+    w->findChild<QCheckBox *>(QStringLiteral("chkCollateMoney"))->click();
+    w->dtsMain.setValue(QStringLiteral("RePayName"), QStringLiteral("ZH01"));
+    EXPECT_EQ(w->findChild<QLineEdit *>(QStringLiteral("lblThisPayAmount"))->text(), QStringLiteral("14.26"));
+    EXPECT_EQ(w->findChild<QLineEdit *>(QStringLiteral("suiThisPatchAmount"))->text(), QStringLiteral("14.255"));
     w->bSave->trigger();
     ASSERT_FALSE(w->bSave->isEnabled()) << messages.texts().join(QLatin1Char('\n')).toStdString();
     const QString no = w->HeaderText(QStringLiteral("OrderNo"));
     EXPECT_EQ(value(QStringLiteral("SELECT Amount FROM CKXSCheckDetail WHERE OrderNo=?"), no), 14.255);
     EXPECT_EQ(value(QStringLiteral("SELECT Amount FROM CKXSCheck WHERE OrderNo=?"), no), 14.255);
     w->bCheck->trigger();
-    EXPECT_EQ(value(QStringLiteral("SELECT NeedRecive FROM JBClient WHERE ClientNo='KH1'")), 14.255);
-    EXPECT_EQ(formatNumber(value(QStringLiteral("SELECT NeedRecive FROM JBClient WHERE ClientNo='KH1'")), core::FigureFormat(QStringLiteral("NeedRecive"))),
-              QStringLiteral("14.26"));
+    // the money received is the amount, the client owes nothing
+    EXPECT_EQ(value(QStringLiteral("SELECT Amount FROM JBAccountDetail WHERE AccSubjectNo='A1'")), 14.255);
+    EXPECT_EQ(value(QStringLiteral("SELECT NeedRecive FROM JBClient WHERE ClientNo='KH1'")), 0);
+    EXPECT_EQ(w->findChild<QLineEdit *>(QStringLiteral("lblDBPayAmount"))->text(), QStringLiteral("14.26"));
 
     const QString file = tavro::test::scratchFolder() + QStringLiteral("/delivery_amount_%1").arg(int(GetParam()));
     const QString printed = printedText(*w, QStringLiteral("销售出库单"), file + QStringLiteral(".pdf"));

@@ -1,5 +1,6 @@
 #include "tavro/widgets/dbcontrols.h"
 
+#include "tavro/widgets/datagrid.h"
 #include "tavro/widgets/dateinput.h"
 #include "tavro/widgets/radiogroup.h"
 
@@ -198,6 +199,12 @@ QVariant DataBinder::currentValue(const QString &field) const
     return m_dataset->value(field);
 }
 
+void DataBinder::setFigureFormats(std::function<QString(const QString &)> formatOf)
+{
+    m_formatOf = std::move(formatOf);
+    refresh();
+}
+
 void DataBinder::refresh()
 {
     if (m_writing)
@@ -220,7 +227,8 @@ void DataBinder::show(const Binding &b)
     case Kind::Line: {
         auto *edit = static_cast<QLineEdit *>(b.widget.data());
         const bool masked = m_masked.contains(b.field, Qt::CaseInsensitive);
-        const QString text = v.isNull() ? QString() : masked ? m_mask : m_dataset->text(b.field);
+        const QString format = edit->isReadOnly() && m_formatOf ? m_formatOf(b.field) : QString();
+        const QString text = v.isNull() ? QString() : masked ? m_mask : !format.isEmpty() ? displayText(v, format) : m_dataset->text(b.field);
         if (edit->text() != text)
             edit->setText(text);
         break;
