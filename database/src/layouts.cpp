@@ -33,7 +33,7 @@ FigureKind figureKind(const QString &fieldName)
         FigureKind kind;
     } kinds[] = {
         {QRegularExpression(QStringLiteral("(Discount|(?<!Unit)Rate)$"), QRegularExpression::CaseInsensitiveOption), FigureKind::Rate},
-        {QRegularExpression(QStringLiteral("(Amount|Amt|Fee|MoneyPaid|NeedPay|NeedRecive)$"), QRegularExpression::CaseInsensitiveOption), FigureKind::Money},
+        {QRegularExpression(QStringLiteral("(Amount|Amt|Fee|MoneyPaid|NeedPay|NeedRecive)$|^(NowCollated|Adjust)$"), QRegularExpression::CaseInsensitiveOption), FigureKind::Money},
         {QRegularExpression(QStringLiteral("(Price|PriceLevel[0-9])$"), QRegularExpression::CaseInsensitiveOption), FigureKind::Price},
         {QRegularExpression(QStringLiteral("(Quantity|Qty)(CS|_[A-Z])?$|Storage$"), QRegularExpression::CaseInsensitiveOption), FigureKind::Quantity},
     };
