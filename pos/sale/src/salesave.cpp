@@ -517,7 +517,7 @@ bool TopUpCard(const QString &cardCode, double before, double paid, double bonus
         RefreshLocalCard(server, local, cardCode);
         write.commit();
     } catch (const UserError &e) {
-        PassServerLoss(e.text());
+        PassServerLoss(e.text(), kTopUpNotDone);
         tellError(QStringLiteral("冲减积分失败！原因：") + e.text(), QString());
         return false;
     }
@@ -549,7 +549,7 @@ bool AdjustCardPoints(const QString &cardCode, double before, double points)
         RefreshLocalCard(server, local, cardCode);
         write.commit();
     } catch (const UserError &e) {
-        PassServerLoss(e.text());
+        PassServerLoss(e.text(), kPointsNotDone);
         tellError(QStringLiteral("冲减积分失败！原因：") + e.text(), QString());
         return false;
     }
@@ -602,7 +602,7 @@ bool ExchangePointsForVoucher(const QString &cardCode, const QString &voucherCod
             write.commit();
         }
     } catch (const UserError &e) {
-        PassServerLoss(e.text());
+        PassServerLoss(e.text(), kVoucherNotDone);
         tellError(QStringLiteral("积分兑换失败！原因：") + e.text(), QString());
         return false;
     }
