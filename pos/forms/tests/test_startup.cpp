@@ -101,6 +101,14 @@ protected:
         });
     }
     int localCount(const QString &table) { return local().scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt(); }
+    // The till started connected, the cashier code/password logged in, its main window shown.
+    void startMain(TfrmMain &main, Cashier &c, const QString &code, const QString &password)
+    {
+        usual(c, 1, code, password);
+        main.terminate = [] {};
+        ASSERT_TRUE(main.IniMain());
+        main.show();
+    }
     // A back office on the computer "office-2" holds the set for its restore, its question on
     // screen (the till's session not yet ended): this process holds the restore's lock for it.
     void holdForRestore()
@@ -178,11 +186,10 @@ TEST_P(StartupTest, APasswordChangeBesideARestoreSaysNothingWasDoneAndCloses)
     RecordingScope boxes;
     boxes.answers = {QMessageBox::Yes, QMessageBox::No};
     Cashier c;
-    usual(c, 1, QStringLiteral("01"), QStringLiteral("1"));
     TfrmMain main;
-    main.terminate = [] {};
-    ASSERT_TRUE(main.IniMain());
-    main.show();
+    startMain(main, c, QStringLiteral("01"), QStringLiteral("1"));
+    if (HasFatalFailure())
+        return;
     const QString stored = conn->scalar(QStringLiteral("SELECT Password FROM QTCashier WHERE CashierNo='C1'")).toString();
     bool closed = false;
     c.steps[QStringLiteral("frmChangePasswor")] = as<TfrmChangePasswor>([&](TfrmChangePasswor *f) {
@@ -467,11 +474,10 @@ TEST_P(StartupTest, PasswordChangeAndDownloadFromTheMainWindow)
     RecordingScope boxes;
     boxes.answers = {QMessageBox::Yes, QMessageBox::No};
     Cashier c;
-    usual(c, 1, QStringLiteral("02"), QStringLiteral("2"));
     TfrmMain main;
-    main.terminate = [] {};
-    ASSERT_TRUE(main.IniMain());
-    main.show();
+    startMain(main, c, QStringLiteral("02"), QStringLiteral("2"));
+    if (HasFatalFailure())
+        return;
 
     // Cashier 02 has no right 5: the dialog says so and closes itself.
     boxes.clear();
