@@ -265,6 +265,8 @@ TEST_P(SaleSaveTest, EveryOtherWriteBesideARestoreKeepsNothingAndSaysSoInItsOwnW
                   Params{QDateTime(today, QTime(0, 0)), QDateTime(today, QTime(0, 0))});
     CurrentSale().fltCardPoints = 100;
     Till().strCashierNo = QStringLiteral("C01");
+    addGoods(QStringLiteral("Q"), 100, {{QStringLiteral("SalesType"), 2}, {QStringLiteral("SalesPrice"), 50}, {QStringLiteral("SalesQty"), 5},
+                                        {QStringLiteral("FinishSaleQty"), 1}});
     const auto state = [&] {
         QStringList s;
         for (const char *sql : {"SELECT COUNT(*) FROM QTAddCardAmount", "SELECT COUNT(*) FROM QTAddCardPoint", "SELECT COUNT(*) FROM QTCards",
@@ -309,11 +311,37 @@ TEST_P(SaleSaveTest, EveryOtherWriteBesideARestoreKeepsNothingAndSaysSoInItsOwnW
         }
         EXPECT_EQ(state(), before);
     }
+    // A scan of a quantity special counts its piece through the writer too: refused, it counts
+    // nothing and adds no line, and goes on to the recovery as a sale's write does.
+    sale.NewSale();
+    EXPECT_THROW(sale.AddGoods(QStringLiteral("Q")), DbError);
+    EXPECT_EQ(sale.dtsDetail.rowCount(), 0);
+    EXPECT_DOUBLE_EQ(server().scalar(QStringLiteral("SELECT FinishSaleQty FROM JBGoods WHERE GoodsNo='Q'")).toDouble(), 1);
     char host[256] = {};
     ::gethostname(host, sizeof host - 1);
     conn->exec(QStringLiteral("UPDATE msdb.SetRestores SET HostName=?, ProcessId=? WHERE DBName=?"),
                Params{QString::fromLocal8Bit(host).left(100), QCoreApplication::applicationPid(), set.toLower()});
     db::releaseSetFromRestore(*conn, set);
+}
+
+// A connected sale whose commit reached the server while its answer did not (the server has its
+// number when the till asks) is saved: not told as failed, and counted once in the shift.
+TEST_P(SaleSaveTest, AConnectedSaleTheServerHasDespiteAnErrorIsSavedOnce)
+{
+    addGoods(QStringLiteral("A"), 100);
+    ASSERT_TRUE(connectTill());
+    ring({{QStringLiteral("A"), 1}});
+    sale.dtsMain.setValue(0, QStringLiteral("CashAmount"), 100.0);
+    const auto cash = [&] { return local().scalar(QStringLiteral("SELECT COALESCE(CashAmount,0) FROM QTOnOverOrder")).toDouble(); };
+    const double before = cash();
+    // The sale as its commit left it on the server, the till none the wiser.
+    ASSERT_TRUE(SaveSaleOrder(sale.dtsMain, sale.dtsDetail, false, CardBooking{}, true));
+    hints.clear();
+    EXPECT_TRUE(SaveSaleOrder(sale.dtsMain, sale.dtsDetail, true));
+    EXPECT_TRUE(hints.isEmpty()) << hints.join(u'|').toStdString();
+    EXPECT_DOUBLE_EQ(cash(), before + 100);
+    EXPECT_EQ(local().scalar(QStringLiteral("SELECT COUNT(*) FROM QTShiftPending")).toInt(), 0);
+    EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTSaleOrder")).toInt(), 1);
 }
 
 TEST_P(SaleSaveTest, ShiftFiguresAndVoucherTakeBack)
