@@ -1248,9 +1248,10 @@ TEST_P(SaleScreenTest, ACardSalesChangeIsShownSavedAndPrintedAsOneAndOnlyCashOpe
     k.on(QStringLiteral("frmSelectCards"), takeCard(QStringLiteral("V5")));
     press(Qt::Key_F4);
     k.on(QStringLiteral("frmCardPay"), [](QWidget *w) {
-        QTest::keyClicks(KeyCashier::focus(), QStringLiteral("50"));
+        auto *card = static_cast<TfrmCardPay *>(w);
+        QTest::keyClicks(KeyCashier::focusIn(card->suiEdtCardPay), QStringLiteral("50"));
         QTest::keyClick(KeyCashier::focus(), Qt::Key_Return);
-        QTest::keyClicks(KeyCashier::focus(), QStringLiteral("20"));
+        QTest::keyClicks(KeyCashier::focusIn(card->suiEdtCash), QStringLiteral("20"));
         enters(2)(w);
     });
     k.on(QStringLiteral("frmQTXSPay"), [&](QWidget *w) {
@@ -1338,10 +1339,12 @@ TEST_P(SaleScreenTest, EscInTheCardWindowKeepsTheSaleAndAShortCardPaymentTakesTh
     k.on(QStringLiteral("frmSelectCards"), takeCard(QStringLiteral("V5")));
     press(Qt::Key_F4);
     ASSERT_EQ(saleShows(), QStringLiteral("V5/固定折扣/V5/2/V5/69"));
+    // The cashier types once the card window's own field has the keyboard.
     k.on(QStringLiteral("frmCardPay"), [](QWidget *w) {
-        QTest::keyClicks(KeyCashier::focus(), QStringLiteral("50"));
+        auto *card = static_cast<TfrmCardPay *>(w);
+        QTest::keyClicks(KeyCashier::focusIn(card->suiEdtCardPay), QStringLiteral("50"));
         QTest::keyClick(KeyCashier::focus(), Qt::Key_Return);
-        QTest::keyClicks(KeyCashier::focus(), QStringLiteral("0"));
+        QTest::keyClicks(KeyCashier::focusIn(card->suiEdtCash), QStringLiteral("0"));
         for (int i = 0; i < 2 && w->isVisible(); ++i)
             QTest::keyClick(KeyCashier::focus(), Qt::Key_Return);
     });
