@@ -41,6 +41,9 @@ bool SaveSaleOrder(const Dataset &dtsMain, const Dataset &dtsDetail, bool addToS
 // that conn does not know), named by line and field as the documents name theirs; empty when none.
 QString CheckSaleOrder(Connection &conn, const Dataset &dtsMain, const Dataset &dtsDetail);
 
+// The points a saved sale earns (negative for a return), before the gift points it spent.
+double SalePoints(const Dataset &dtsMain, const CardBooking &booking);
+
 // The parts of a save, each on conn inside the caller's transaction.
 // Returns the points booked (the change of the card's points).
 double UpdateCardTotals(Connection &conn, const Dataset &dtsMain, const CardBooking &booking, bool onServer);
