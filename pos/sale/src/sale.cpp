@@ -76,7 +76,7 @@ SaleEngine::SaleEngine()
     addFields(dtsMain, {"OrderNo", "StoreNo", "ShopNo", "CashierNo", "EmployeeNo", "OnOverOrderNo", "CardCode", "CardNo1"}, text);
     dtsMain.addField(QStringLiteral("OrderDate"), QMetaType::fromType<QDateTime>());
     addFields(dtsMain, {"Discount", "Amount", "RealAmount", "CashAmount", "CardAmount", "BankCardAmount", "Card1Amount", "WXAmount",
-                        "AdjustAmount", "BackAmount", "NoPointAmount"},
+                        "AdjustAmount", "BackAmount", "NoPointAmount", "GiftPoints"},
               number);
     addFields(dtsMain, {"TotalFlag", "CardKind"}, integer);
 
@@ -111,7 +111,7 @@ void SaleEngine::NewSale(const QString &orderNo)
     dtsMain.setValue(QStringLiteral("CardCode"), QString());
     dtsMain.setValue(QStringLiteral("CardNo1"), QString());
     for (const char *f : {"Amount", "RealAmount", "CashAmount", "CardAmount", "BankCardAmount", "Card1Amount", "WXAmount", "AdjustAmount",
-                          "BackAmount", "NoPointAmount"})
+                          "BackAmount", "NoPointAmount", "GiftPoints"})
         dtsMain.setValue(QString::fromLatin1(f), 0.0);
     dtsMain.setValue(QStringLiteral("Discount"), 100.0);
     dtsMain.setValue(QStringLiteral("TotalFlag"), 0);

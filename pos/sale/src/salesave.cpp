@@ -24,6 +24,7 @@ namespace tavro::pos {
 namespace {
 
 const QString kCardCode = QStringLiteral("CardCode");
+const QString kGiftPoints = QStringLiteral("GiftPoints");
 
 void insertAll(Connection &conn, const QString &table, const Dataset &rows)
 {
@@ -194,6 +195,13 @@ double GetGiftAmountOfOrder(const QString &headerTable, const QString &detailTab
         .toDouble();
 }
 
+double GiftPointsOfOrder(const Dataset &header, const QString &headerTable, const QString &detailTable, const QString &orderNo)
+{
+    if (header.rowCount() == 1 && header.hasField(kGiftPoints) && !header.value(0, kGiftPoints).isNull())
+        return header.toDouble(kGiftPoints);
+    return GetGiftAmountOfOrder(headerTable, detailTable, orderNo);
+}
+
 double CardRefundOfReturn(Connection &conn, const QString &card, const Dataset &lines, double amount)
 {
     const QString &mark = kReturnMark;
@@ -251,11 +259,13 @@ bool SaveSaleOrder(Dataset &dtsMain, const Dataset &dtsDetail, bool addToShift)
         dtsMain.setValue(0, QStringLiteral("CashAmount"), std::round((dtsMain.value(0, QStringLiteral("CashAmount")).toDouble() + refund) * 100) / 100);
     }
     Dataset header = dtsMain;
-    // The card's kind and the amount earning no points travel with an offline sale, so its upload
-    // books the card as this save did.
+    // The card's kind, the amount earning no points and the points spent on gifts travel with an
+    // offline sale, so its upload books the card as this save did.
     if (header.rowCount() == 1) {
         header.setValue(0, QStringLiteral("CardKind"), sv.intCardKind);
         header.setValue(0, QStringLiteral("NoPointAmount"), sv.fltNoPointAmount);
+        if (header.hasField(kGiftPoints))
+            header.setValue(0, kGiftPoints, sv.fltGiftPointsUsed);
     }
     const CardBooking booking{sv.fltNoPointAmount, sv.fltGiftPointsUsed, sv.intCardKind, true};
     const bool ok = SaveSaleOrder(header, dtsDetail, addToShift, booking, Till().blnNetMode);
@@ -442,7 +452,7 @@ int UploadLocalData(const std::function<bool(const QString &)> &askOldSales, con
             const Dataset header = local.query(QStringLiteral("SELECT * FROM QTSaleORder WHERE OrderNo=?"), Params{number});
             const Dataset lines = local.query(QStringLiteral("SELECT * FROM QTSaleORderDetail WHERE OrderNo=? ORDER BY SerialNo"), Params{number});
             CardBooking booking;
-            booking.giftPointsUsed = GetGiftAmountOfOrder(QStringLiteral("QTSaleORder"), QStringLiteral("QTSaleORderDetail"), number);
+            booking.giftPointsUsed = GiftPointsOfOrder(header, QStringLiteral("QTSaleORder"), QStringLiteral("QTSaleORderDetail"), number);
             booking.cardKind = header.toInt(QStringLiteral("CardKind"));
             booking.noPointAmount = header.toDouble(QStringLiteral("NoPointAmount"));
             booking.uploaded = true;

@@ -49,7 +49,7 @@ protected:
         for (Connection *side : {&server(), &local()}) {
             addGoods(QStringLiteral("O"), 50, {}, side);
             addGoods(QStringLiteral("ZS001"), 0, {}, side);
-            addGoods(QStringLiteral("GIFT"), 0, {{QStringLiteral("IsGift"), 1}}, side);
+            addGoods(QStringLiteral("GIFT"), 30, {{QStringLiteral("IsGift"), 1}}, side);
         }
         sale.pickGoods = [](Dataset &rows) { return rows.first(), !rows.isEmpty(); };
         sale.ask = [](const QString &) { return true; };

@@ -63,6 +63,9 @@ double StoredValueRefund(const Dataset &dtsMain, const Dataset &dtsDetail, doubl
 
 // Points spent on gift lines of a stored sale (header and line tables of the local file).
 double GetGiftAmountOfOrder(const QString &headerTable, const QString &detailTable, const QString &orderNo);
+// The points a stored or suspended sale spent on gifts: its header's GiftPoints, written when it
+// was rung up; for a sale of an earlier version, the reference prices of its gift lines.
+double GiftPointsOfOrder(const Dataset &header, const QString &headerTable, const QString &detailTable, const QString &orderNo);
 
 // Moves offline sales and closed shifts to the server (connected only). askOldSales is asked
 // "存在非当天的销售数据，是否上传？" when the file holds sales of an earlier day; No uploads nothing.
