@@ -1597,6 +1597,35 @@ TEST_P(SaleScreenTest, CardPointsBuyGiftsAndAStoredValueCardIsToppedUp)
     EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTAddCardAmount WHERE AddCardNo<>'TS1'")).toInt(), 1);
 }
 
+// The card window reads a card's points at two places; an adjustment starts from the card's own
+// figure, so taking the whole points shown leaves nothing, read as 0.
+TEST_P(SaleScreenTest, TheCardWindowReadsPointsAtTwoPlaces)
+{
+    const double held = 72518.9999999998;
+    for (Connection *side : {&server(), &local()})
+        addCard(QStringLiteral("M3"), QStringLiteral("累计积分折扣"), 100, held, 0, side);
+    RecordingScope boxes;
+    Desk desk;
+    open();
+    desk.on(QStringLiteral("frmSelectCards"), answer<TfrmSelectCards>([&](TfrmSelectCards *cards) {
+                QTest::keyClicks(cards->suiEdtCardCode, QStringLiteral("M3"));
+                QTest::keyClick(cards->suiEdtCardCode, Qt::Key_Return);
+                EXPECT_EQ(cards->lblPointCount2->text(), QStringLiteral("72519"));
+                QTest::keyClick(cards, Qt::Key_F4);
+                EXPECT_EQ(cards->lblPointCount2->text(), QStringLiteral("0"));
+                cards->suibtCancel->click();
+            }));
+    desk.on(QStringLiteral("frmRootInput"), [](QDialog *d) {
+        auto *pad = static_cast<TfrmRootInput *>(d);
+        pad->suiEdtInput->setText(QStringLiteral("-72519"));
+        pad->btnOK->click();
+    });
+    press(Qt::Key_F4);
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'\n').toStdString();
+    EXPECT_DOUBLE_EQ(server().scalar(QStringLiteral("SELECT EndPoint FROM QTAddCardPoint WHERE CardsCode='M3'")).toDouble(), held);
+    EXPECT_EQ(server().scalar(QStringLiteral("SELECT PointTotal FROM QTCards WHERE CardsCode='M3'")).toDouble(), held - 72519);
+}
+
 TEST_P(SaleScreenTest, PointsAreAdjustedFromTheCardWindowWithTheirRight)
 {
     addCard(QStringLiteral("M2"), QStringLiteral("会员价消费"), 100, 100);
