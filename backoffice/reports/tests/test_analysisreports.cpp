@@ -112,6 +112,7 @@ TEST_P(AnalysisReports, NamelessBuyerRowOpensMissingAndEmptyNames)
 // The gross margin by goods shows no detail button, yet a double click opens the goods' margin lines.
 TEST_P(AnalysisReports, MarginByGoodsOpensItsLinesOnADoubleClick)
 {
+    coretest::grantPriceViews(db(), core::Login().CurrentUserNo);  // the margins' totals are read whole
     TfrmRootReport *total = openReport("N221", "frmQryXSMLGoosTotal");
     ASSERT_NE(total, nullptr);
     EXPECT_TRUE(total->tbB->isHidden());

@@ -125,7 +125,8 @@ TEST_P(CKJHOrderWindow, AReceiptIsTakenOverSettledApprovedAndReversed)
     EXPECT_EQ(advance(), 0);     // the prepayment is used up
     EXPECT_EQ(account(), -200);  // the prepayment and this payment
     EXPECT_EQ(received(), 40);
-    EXPECT_EQ(w->findChild<QLabel *>(QStringLiteral("lblPayAmount2"))->text(), QStringLiteral("200.00"));
+    // The paid amount is the receipt's purchase amount: masked for this operator without 查看进货价.
+    EXPECT_EQ(w->findChild<QLabel *>(QStringLiteral("lblPayAmount2"))->text(), withheldText());
     EXPECT_TRUE(w->bUnCheck->isEnabled() && w->bRed->isEnabled());
 
     w->bUnCheck->trigger();
