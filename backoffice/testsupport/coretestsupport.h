@@ -223,17 +223,20 @@ private:
     QStringList m_extraNames;
 };
 
-// The words of the PDF a print makes through the program's printer, one copy and no preview.
-inline QStringList printedPdfWords(const std::function<void()> &print, const QString &file)
+// The text of the PDF a print makes through the program's printer (one copy and no preview) as
+// pdftotext lays it out, and its words.
+inline QString printedPdfText(const std::function<void()> &print, const QString &file)
 {
     QFile::remove(file);
     core::Login().AccPrintPreview = false;
     auto previous = core::setDirectPrinter([&](const report::RenderedReport &r) { r.writePdf(file); });
     print();
     core::setDirectPrinter(previous);
-    if (!QFile::exists(file))
-        return {};
-    return test::pdfText(file).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    return QFile::exists(file) ? test::pdfText(file) : QString();
+}
+inline QStringList printedPdfWords(const std::function<void()> &print, const QString &file)
+{
+    return printedPdfText(print, file).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
 }
 
 // 查看成本价 and 查看进货价 for an operator: the figures read for him come whole.
