@@ -22,6 +22,9 @@
 #include "tavro/widgets/datagrid.h"
 #include "tavro/widgets/dateinput.h"
 #include "tavro/test/booksbalance.h"
+#include "tavro/test/pdftext.h"
+#include "tavro/core/printing.h"
+#include "tavro/report/engine.h"
 
 #include <gtest/gtest.h>
 #include <QCheckBox>
@@ -200,6 +203,35 @@ TEST_P(Ledgers, ThePayableLedgerRunsItsBalanceFromEachSuppliersOpening)
     ledger->OpenDrillDown(0);
     pumpEvents();
     EXPECT_NE(host->findMdiForm(QStringLiteral("frmJHPay")), nullptr);
+}
+
+// The payable ledger prints the totals its window shows, and no total of 货款, which runs on from
+// each supplier's opening line (1000 brought forward, 500 and 80 received in the month).
+TEST_P(Ledgers, ThePayableLedgersPrintTotalsWhatItsWindowTotals)
+{
+    TfrmOwnQueryReport *ledger = open("N207", "frmQryPayDetail");
+    ASSERT_NE(ledger, nullptr);
+    query(ledger);
+    EXPECT_EQ(ledger->dbgReport->footerValue(QStringLiteral("FKAmount")).toDouble(), 300);
+    EXPECT_FALSE(ledger->dbgReport->footerValue(QStringLiteral("HKAmount")).isValid());
+    QAction *item = nullptr;
+    for (QAction *a : ledger->suiPrintMenu->actions())
+        if (a->text() == QStringLiteral("应付款明细"))
+            item = a;
+    ASSERT_NE(item, nullptr);
+    const QString file = tavro::test::scratchFolder() + QStringLiteral("/payableledger_%1.pdf").arg(int(GetParam()));
+    QFile::remove(file);
+    auto previous = core::setDirectPrinter([&](const report::RenderedReport &rendered) { rendered.writePdf(file); });
+    item->trigger();
+    core::setDirectPrinter(previous);
+    const QString text = tavro::test::pdfText(file);
+    QStringList totals;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        if (line.trimmed().startsWith(QStringLiteral("合计")))
+            totals = line.simplified().split(QLatin1Char(' '));
+    // 对方垫付, 我方垫付, 付款, 优惠 under their titles; 货款 and the balance without a total.
+    EXPECT_EQ(totals, (QStringList{QStringLiteral("合计"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("300"), QStringLiteral("0")}))
+        << text.toStdString();
 }
 
 // The payable ledger and the stock movement ledger keep their lines in order when a column title

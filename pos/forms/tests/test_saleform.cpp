@@ -1248,9 +1248,10 @@ TEST_P(SaleScreenTest, ACardSalesChangeIsShownSavedAndPrintedAsOneAndOnlyCashOpe
     k.on(QStringLiteral("frmSelectCards"), takeCard(QStringLiteral("V5")));
     press(Qt::Key_F4);
     k.on(QStringLiteral("frmCardPay"), [](QWidget *w) {
-        QTest::keyClicks(KeyCashier::focus(), QStringLiteral("50"));
+        auto *card = static_cast<TfrmCardPay *>(w);
+        QTest::keyClicks(KeyCashier::focusIn(card->suiEdtCardPay), QStringLiteral("50"));
         QTest::keyClick(KeyCashier::focus(), Qt::Key_Return);
-        QTest::keyClicks(KeyCashier::focus(), QStringLiteral("20"));
+        QTest::keyClicks(KeyCashier::focusIn(card->suiEdtCash), QStringLiteral("20"));
         enters(2)(w);
     });
     k.on(QStringLiteral("frmQTXSPay"), [&](QWidget *w) {
@@ -1338,10 +1339,12 @@ TEST_P(SaleScreenTest, EscInTheCardWindowKeepsTheSaleAndAShortCardPaymentTakesTh
     k.on(QStringLiteral("frmSelectCards"), takeCard(QStringLiteral("V5")));
     press(Qt::Key_F4);
     ASSERT_EQ(saleShows(), QStringLiteral("V5/固定折扣/V5/2/V5/69"));
+    // The cashier types once the card window's own field has the keyboard.
     k.on(QStringLiteral("frmCardPay"), [](QWidget *w) {
-        QTest::keyClicks(KeyCashier::focus(), QStringLiteral("50"));
+        auto *card = static_cast<TfrmCardPay *>(w);
+        QTest::keyClicks(KeyCashier::focusIn(card->suiEdtCardPay), QStringLiteral("50"));
         QTest::keyClick(KeyCashier::focus(), Qt::Key_Return);
-        QTest::keyClicks(KeyCashier::focus(), QStringLiteral("0"));
+        QTest::keyClicks(KeyCashier::focusIn(card->suiEdtCash), QStringLiteral("0"));
         for (int i = 0; i < 2 && w->isVisible(); ++i)
             QTest::keyClick(KeyCashier::focus(), Qt::Key_Return);
     });
@@ -1592,6 +1595,35 @@ TEST_P(SaleScreenTest, CardPointsBuyGiftsAndAStoredValueCardIsToppedUp)
     press(Qt::Key_F4);
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("对不起，您没有储值卡冲值的权限！")});
     EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTAddCardAmount WHERE AddCardNo<>'TS1'")).toInt(), 1);
+}
+
+// The card window reads a card's points at two places; an adjustment starts from the card's own
+// figure, so taking the whole points shown leaves nothing, read as 0.
+TEST_P(SaleScreenTest, TheCardWindowReadsPointsAtTwoPlaces)
+{
+    const double held = 72518.9999999998;
+    for (Connection *side : {&server(), &local()})
+        addCard(QStringLiteral("M3"), QStringLiteral("累计积分折扣"), 100, held, 0, side);
+    RecordingScope boxes;
+    Desk desk;
+    open();
+    desk.on(QStringLiteral("frmSelectCards"), answer<TfrmSelectCards>([&](TfrmSelectCards *cards) {
+                QTest::keyClicks(cards->suiEdtCardCode, QStringLiteral("M3"));
+                QTest::keyClick(cards->suiEdtCardCode, Qt::Key_Return);
+                EXPECT_EQ(cards->lblPointCount2->text(), QStringLiteral("72519"));
+                QTest::keyClick(cards, Qt::Key_F4);
+                EXPECT_EQ(cards->lblPointCount2->text(), QStringLiteral("0"));
+                cards->suibtCancel->click();
+            }));
+    desk.on(QStringLiteral("frmRootInput"), [](QDialog *d) {
+        auto *pad = static_cast<TfrmRootInput *>(d);
+        pad->suiEdtInput->setText(QStringLiteral("-72519"));
+        pad->btnOK->click();
+    });
+    press(Qt::Key_F4);
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'\n').toStdString();
+    EXPECT_DOUBLE_EQ(server().scalar(QStringLiteral("SELECT EndPoint FROM QTAddCardPoint WHERE CardsCode='M3'")).toDouble(), held);
+    EXPECT_EQ(server().scalar(QStringLiteral("SELECT PointTotal FROM QTCards WHERE CardsCode='M3'")).toDouble(), held - 72519);
 }
 
 TEST_P(SaleScreenTest, PointsAreAdjustedFromTheCardWindowWithTheirRight)

@@ -24,6 +24,7 @@
 #include "tavro/widgets/messages.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCloseEvent>
 #include <QFormLayout>
 #include <QFrame>
@@ -456,7 +457,10 @@ void TfrmRootSet::SetEditControlsEnabled()
     const bool enabled = intEdit != 3;
     for (QWidget *w : dsBaseInfo->controls())
         w->setEnabled(enabled);
+    // Boxes bound by the editor itself (a lookup box, a list of fixed choices) as well.
     for (QCheckBox *box : findChildren<QCheckBox *>())
+        box->setEnabled(enabled);
+    for (QComboBox *box : findChildren<QComboBox *>())
         box->setEnabled(enabled);
 }
 

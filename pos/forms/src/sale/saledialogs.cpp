@@ -2,6 +2,7 @@
 // cards and the earlier sale of a return.
 #include "tavro/pos/saleforms.h"
 #include "tavro/platform/numbertext.h"
+#include "tavro/database/layouts.h"
 
 #include "tavro/pos/checkout.h"
 #include "tavro/pos/posdata.h"
@@ -400,6 +401,13 @@ void TfrmSelectCards::clearCardShown()
         w->hide();
     for (QLabel *l : {lblCardType, lblCardDiscountType, lblHoldeNAme, lblSendName, lblSendDate, lblValidate, lblDiscount2, lblAmount2, lblPointCount2})
         l->clear();
+    m_points = 0;
+}
+
+void TfrmSelectCards::showPoints(double points)
+{
+    m_points = points;
+    lblPointCount2->setText(db::pointsText(points));
 }
 
 bool TfrmSelectCards::eventFilter(QObject *watched, QEvent *event)
@@ -515,8 +523,8 @@ void TfrmSelectCards::adjustPoints()
     const QString card = CurrentSale().strCardCode;
     if (!cardCommandReady(suibtADDPoint, RightPoints, QStringLiteral("对不起，您没有冲减积分的权限！"), card))
         return;
-    bool ok = false;
-    const double before = lblPointCount2->text().toDouble(&ok);
+    // The points before are the card's as read, not their two places shown.
+    const double before = m_points;
     TfrmRootInput pad(this);
     pad.setWindowTitle(QStringLiteral("冲减积分"));
     pad.lblMsg->setText(QStringLiteral("积分"));
@@ -527,9 +535,9 @@ void TfrmSelectCards::adjustPoints()
         return;
     const double points = pad.fltResult;
     bool booked = false;
-    RunGuarded([&] { booked = AdjustCardPoints(card, ok ? before : 0, points); });
+    RunGuarded([&] { booked = AdjustCardPoints(card, before, points); });
     if (booked)
-        lblPointCount2->setText(numberToText((ok ? before : 0) + points));
+        showPoints(before + points);
 }
 
 void TfrmSelectCards::accept()
@@ -568,7 +576,7 @@ void TfrmSelectCards::accept()
     lblValidate->setText(card.isNull(QStringLiteral("BeginDate")) ? QString() : card.toDateTime(QStringLiteral("BeginDate")).toString(QStringLiteral("yyyy-MM-dd")));
     lblDiscount2->setText(numberToText(sv.fltCardDiscount));
     lblAmount2->setText(numberToText(sv.fltCardBalance));
-    lblPointCount2->setText(numberToText(sv.fltCardPoints));
+    showPoints(sv.fltCardPoints);
     // The balance only for a stored-value card; the discount for the kinds that give one.
     const bool storedValue = sv.intCardKind == 2;
     for (QWidget *w : {static_cast<QWidget *>(lblAmount1), static_cast<QWidget *>(lblAmount2), static_cast<QWidget *>(suibtAddAmount)})

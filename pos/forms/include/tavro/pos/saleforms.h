@@ -151,6 +151,9 @@ private:
     // The card box emptied, the discount and balance labels and the two card buttons hidden,
     // every value label emptied.
     void clearCardShown();
+    // The card's points as read (or adjusted) and shown in lblPointCount2 at two places.
+    void showPoints(double points);
+    double m_points = 0;
     SaleValues m_before;
     bool m_confirmed = false;
     // A card command may run: its button is offered, the cashier has its right (else noRight),
