@@ -1,12 +1,15 @@
 #include "tavro/database/layouts.h"
 
 #include "tavro/platform/dataset.h"
+#include "tavro/platform/numbertext.h"
 
 #include <QHash>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
 #include <QVector>
 #include <algorithm>
+#include <cmath>
 
 namespace tavro::db {
 
@@ -15,6 +18,7 @@ QString figurePicture(FigureKind kind)
     switch (kind) {
     case FigureKind::Money:
     case FigureKind::Rate:
+    case FigureKind::Points:
         return QStringLiteral("0.##");
     case FigureKind::Price:
     case FigureKind::Quantity:
@@ -34,6 +38,8 @@ FigureKind figureKind(const QString &fieldName)
     } kinds[] = {
         {QRegularExpression(QStringLiteral("(Discount|(?<!Unit)Rate)$"), QRegularExpression::CaseInsensitiveOption), FigureKind::Rate},
         {QRegularExpression(QStringLiteral("(Amount|Amt|Fee|MoneyPaid|NeedPay|NeedRecive)$|^(NowCollated|Adjust)$"), QRegularExpression::CaseInsensitiveOption), FigureKind::Money},
+        // A card's points (PointTotal, a points record's EndPoint and Point) are read at two places.
+        {QRegularExpression(QStringLiteral("(?<!Amount)Points?(Total)?$"), QRegularExpression::CaseInsensitiveOption), FigureKind::Points},
         {QRegularExpression(QStringLiteral("(Price|PriceLevel[0-9])$"), QRegularExpression::CaseInsensitiveOption), FigureKind::Price},
         {QRegularExpression(QStringLiteral("(Quantity|Qty)(CS|_[A-Z])?$|Storage$"), QRegularExpression::CaseInsensitiveOption), FigureKind::Quantity},
     };
@@ -46,6 +52,20 @@ FigureKind figureKind(const QString &fieldName)
 QString figureFormat(const QString &fieldName)
 {
     return figurePicture(figureKind(fieldName));
+}
+
+QString pointsText(double points)
+{
+    // The one rounding of a figure's digits (72518.9999999998 reads 72519, 0.125 reads 0.13),
+    // trailing zeros dropped as the grid's "0.##" drops them.
+    QString text = roundedNumberText(points, 2);
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    return text;
 }
 
 // ---- column settings

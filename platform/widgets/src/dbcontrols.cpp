@@ -227,6 +227,9 @@ void DataBinder::show(const Binding &b)
     case Kind::Line: {
         auto *edit = static_cast<QLineEdit *>(b.widget.data());
         const bool masked = m_masked.contains(b.field, Qt::CaseInsensitive);
+        // A withheld figure is shown as its mask and takes nothing typed.
+        if (isWithheld(v))
+            edit->setReadOnly(true);
         const QString format = edit->isReadOnly() && m_formatOf ? m_formatOf(b.field) : QString();
         const QString text = v.isNull() ? QString() : masked ? m_mask : !format.isEmpty() ? displayText(v, format) : m_dataset->text(b.field);
         if (edit->text() != text)
