@@ -187,8 +187,7 @@ protected:
             "INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName) VALUES ('G1','A100','衬衫');"
             "INSERT INTO CKXSCheck (OrderNo, StoreNo) VALUES ('XS0001','S1');"
             "INSERT INTO CKXSCheckDetail (OrderNo, SerialNo, GoodsNo, StoreNo, Quantity) VALUES ('XS0001',1,'G1','S1',3);"
-            "INSERT INTO CKXSCheckDetailCS (OrderNo, SerialNo, ColorNo, SizeNo, Quantity) VALUES ('XS0001',1,'001','001',3);"
-            "INSERT INTO CKMove (OrderNo, OutStoreNo, InStoreNo, Amount) VALUES ('DB0001','S1','S1',395.325)"));
+            "INSERT INTO CKXSCheckDetailCS (OrderNo, SerialNo, ColorNo, SizeNo, Quantity) VALUES ('XS0001',1,'001','001',3)"));
         QDir(core::programHome()).mkpath(QStringLiteral("PDAPrint"));
         QFile f(QDir(core::programHome()).filePath(QStringLiteral("PDAPrint/CKXSCheck.frf")));
         f.open(QIODevice::WriteOnly | QIODevice::Truncate);
@@ -221,6 +220,7 @@ protected:
 
 TEST_P(PdaPrintWindowTest, PrintsRequestedDocumentsAndLogsWhatFailed)
 {
+    db().exec(QStringLiteral("INSERT INTO CKMove (OrderNo, OutStoreNo, InStoreNo, Amount) VALUES ('DB0001','S1','S1',395.325)"));
     // No settings yet: the window asks for them and listens nowhere.
     QWidget *form = openWindow();
     ASSERT_NE(form, nullptr);
