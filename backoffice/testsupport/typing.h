@@ -234,7 +234,8 @@ bool workModal(const std::function<void()> &open, const std::function<void(T &)>
     poll.setInterval(15);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto *w = qobject_cast<T *>(QApplication::activeModalWidget());
-        if (came || !w || !w->isVisible())
+        // Keys go to the window once it has the keyboard, as a person looks before typing.
+        if (came || !w || !w->isVisible() || QApplication::activeWindow() != w->window())
             return;
         came = true;
         poll.stop();

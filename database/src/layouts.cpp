@@ -3,10 +3,12 @@
 #include "tavro/platform/dataset.h"
 
 #include <QHash>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
 #include <QVector>
 #include <algorithm>
+#include <cmath>
 
 namespace tavro::db {
 
@@ -16,11 +18,43 @@ QString figureFormat(const QString &fieldName)
     static const QRegularExpression amount(QStringLiteral("(Amount|Amt|Fee|MoneyPaid|NeedPay)$"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression price(QStringLiteral("(Price|PriceLevel[0-9])$"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression quantity(QStringLiteral("(Quantity|Qty)(CS|_[A-Z])?$|Storage$"), QRegularExpression::CaseInsensitiveOption);
-    if (percentage.match(fieldName).hasMatch() || amount.match(fieldName).hasMatch())
+    // A card's points (PointTotal, a points record's EndPoint and Point) are read at two places.
+    static const QRegularExpression points(QStringLiteral("(?<!Amount)Points?(Total)?$"), QRegularExpression::CaseInsensitiveOption);
+    if (percentage.match(fieldName).hasMatch() || amount.match(fieldName).hasMatch() || points.match(fieldName).hasMatch())
         return QStringLiteral("0.##");
     if (price.match(fieldName).hasMatch() || quantity.match(fieldName).hasMatch())
         return QStringLiteral("0.###");
     return {};
+}
+
+QString pointsText(double points)
+{
+    constexpr int places = 2;
+    if (!std::isfinite(points))
+        return QString::number(points);
+    // The shortest decimal that reads back as the figure is the one rounded: 72518.9999999998
+    // reads 72519, and 0.125 reads 0.13 whatever its binary neighbours.
+    const QString shortest = QString::number(std::fabs(points), 'f', QLocale::FloatingPointShortest);
+    const qsizetype dot = shortest.indexOf(QLatin1Char('.'));
+    QString whole = dot < 0 ? shortest : shortest.left(dot);
+    const QString decimals = dot < 0 ? QString() : shortest.mid(dot + 1);
+    QString digits = whole + decimals.left(places).leftJustified(places, QLatin1Char('0'));
+    if (decimals.size() > places && decimals.at(places) >= QLatin1Char('5')) {
+        qsizetype i = digits.size() - 1;
+        for (; i >= 0 && digits.at(i) == QLatin1Char('9'); --i)
+            digits[i] = QLatin1Char('0');
+        if (i < 0)
+            digits.prepend(QLatin1Char('1'));
+        else
+            digits[i] = QChar(digits.at(i).unicode() + 1);
+    }
+    whole = digits.left(digits.size() - places);
+    QString part = digits.right(places);
+    while (part.endsWith(QLatin1Char('0')))
+        part.chop(1);
+    const QString text = part.isEmpty() ? whole : whole + QLatin1Char('.') + part;
+    const bool zero = std::all_of(digits.cbegin(), digits.cend(), [](QChar c) { return c == QLatin1Char('0'); });
+    return points < 0 && !zero ? QLatin1Char('-') + text : text;
 }
 
 // ---- column settings

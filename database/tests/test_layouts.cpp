@@ -31,6 +31,37 @@ protected:
 
 // A new template is found by the key its insert drew, not by the largest key of its module and
 // name: a row of another session with a larger key is never taken for it.
+// A card's points read at two places, their decimal digits rounded half away from zero: the
+// hair the divisions leave never shows, the figure stored is untouched.
+TEST(PointsText, PointsReadAtTwoPlacesRoundedHalfAwayFromZero)
+{
+    const struct {
+        double points;
+        const char *text;
+    } cases[] = {
+        {72518.9999999998, "72519"},        // 1,000 sales at 7 a point
+        {999342.2500000003, "999342.25"},
+        {604.0 / 7, "86.29"},
+        {188.0 / 7, "26.86"},
+        {-0.0000000002, "0"},             // whole points exchanged, a hair below nothing left
+        {0.125, "0.13"},
+        {1.005, "1.01"},                  // the binary figure is below 1.005; its digits are not
+        {-2.675, "-2.68"},
+        {9.995, "10"},
+        {0.004999, "0"},
+        {70, "70"},
+        {-30.5, "-30.5"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(db::pointsText(c.points), QString::fromLatin1(c.text)) << c.points;
+    // Grids and prints show the same kind at the same places; the till's own line amounts setting
+    // and a points voucher's flag are no points.
+    for (const char *field : {"PointTotal", "EndPoint", "Point"})
+        EXPECT_EQ(db::figureFormat(QString::fromLatin1(field)), QStringLiteral("0.##")) << field;
+    for (const char *field : {"AmountPoint", "CanPointVoucher", "CardsCode"})
+        EXPECT_EQ(db::figureFormat(QString::fromLatin1(field)), QString()) << field;
+}
+
 TEST_P(LayoutsTest, ANewTemplateIsTheRowItsInsertMade)
 {
     conn->exec(QStringLiteral("INSERT INTO XTReport (ReportNo, ModuleNo, ReportName, Report, IsDefault) VALUES (900000, 'frmT', '样式', ?, 0)"),

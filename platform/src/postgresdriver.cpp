@@ -59,6 +59,28 @@ namespace {
 // (sql/pgfunctions.sql). Bump the version when that file changes.
 const int kFunctionsVersion = 11;
 
+// The server lets no more sessions in: its own limit (the slots left kept for superusers among
+// it), or one set on the login or the database.
+bool atSessionLimit(const QString &serverText)
+{
+    for (const char *said : {"too many clients", "too many connections", "remaining connection slots are reserved"})
+        if (serverText.contains(QLatin1String(said), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+// Why a login failed as a person is told: a full server is no wrong setting, and each program
+// keeps two sessions there.
+DbError connectFailure(const ConnectParams &params, const QString &serverText)
+{
+    if (atSessionLimit(serverText))
+        return DbError(QStringLiteral("服务器%1的连接数已满，拒绝了这次登录（每个后台和收银台程序各占两个连接）。"
+                                      "请关闭不用的程序后再登录，或请服务器管理员调大最大连接数。")
+                           .arg(params.server),
+                       DbError::Kind::Refused, serverText);
+    return DbError(QStringLiteral("无法连接到服务器%1！").arg(params.server), DbError::Kind::Connection, serverText);
+}
+
 
 // The columns of one table (schema, name) as information_schema.columns lists them: relations
 // and their columns this role may use, in column order. Queried from the catalog directly, since
@@ -85,10 +107,10 @@ public:
             if (!db.open()) {
                 const QString err = db.lastError().text();
                 if (!err.contains(QLatin1String("does not exist")))
-                    throw DbError(QStringLiteral("无法连接到服务器%1！").arg(params.server), DbError::Kind::Connection, err);
+                    throw connectFailure(params, err);
                 createServerDatabase(params);
                 if (!db.open())
-                    throw DbError(QStringLiteral("无法连接到服务器%1！").arg(params.server), DbError::Kind::Connection, db.lastError().text());
+                    throw connectFailure(params, db.lastError().text());
             }
         }
         QSqlQuery q(db);

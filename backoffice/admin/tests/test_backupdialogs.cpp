@@ -130,7 +130,11 @@ TEST_P(BackupDialogs, TheRestorePutsTheBackupInPlaceOfTheSet)
 {
     const QString file = folder + QStringLiteral("/set.dat");
     exec("INSERT INTO JBStore (StoreNo, StoreCode, StoreName, StopFlag) VALUES ('K1','CK01','总仓',0)");
+    // The backup's date is the clock's while it ran: compared with that span, not with today,
+    // which a backup just before midnight has left behind.
+    const qint64 before = QDateTime::currentDateTime().toSecsSinceEpoch();
     run(QStringLiteral("NXTBackUp"), file);
+    const qint64 after = QDateTime::currentDateTime().toSecsSinceEpoch();
     ASSERT_TRUE(QFile::exists(file));
     EXPECT_EQ(messages.last().text, QStringLiteral("备份数据完成！"));
     exec("DELETE FROM JBStore");
@@ -148,7 +152,8 @@ TEST_P(BackupDialogs, TheRestorePutsTheBackupInPlaceOfTheSet)
     // It says what goes with the set: all written since the backup, the tills' sales among them.
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("警告：恢复以前的数据将覆盖现有帐套的数据，备份日期%1以后的数据都将丢失，其中包括各收银台在此之后的销售。\r确认要恢复数据吗？")
                                                 .arg(db::backupDate(file).toString(QStringLiteral("yyyy-MM-dd hh:mm")))});
-    EXPECT_EQ(db::backupDate(file).date(), QDate::currentDate());
+    const qint64 taken = db::backupDate(file).toSecsSinceEpoch();
+    EXPECT_TRUE(taken >= before && taken <= after) << before << " " << taken << " " << after;
     EXPECT_EQ(count(db(), QStringLiteral("JBStore")), 0);
 
     // A folder is no backup file.

@@ -114,6 +114,27 @@ protected:
         w->show();
         return w;
     }
+    // The server page with a login's server, name and password typed in, the stored settings
+    // another server's.
+    std::unique_ptr<TfrmUseAccount> serverPage(const ConnectParams &login)
+    {
+        IniFile(configIniPath()).WriteString(ini::ServerSection, ini::ServerNameKey, QStringLiteral("unchanged"));
+        auto w = wizard(0);
+        w->suiSerName->setText(login.server);
+        w->suiSaName->setText(login.user);
+        w->suiSAPasssword->setText(login.password);
+        return w;
+    }
+    // 测试连接 and 下一步 each say told; the page stays and the stored settings too.
+    void bothRefuse(TfrmUseAccount &w, const QString &told)
+    {
+        w.suibtCheckSave->click();
+        EXPECT_EQ(messages.last().text, told);
+        w.suiButton5->click();
+        EXPECT_EQ(messages.last().text, told);
+        EXPECT_EQ(w.pageControl->currentIndex(), 0);
+        EXPECT_EQ(ReadServerSettings().server, QStringLiteral("unchanged"));
+    }
     static bool select(TfrmUseAccount &w, const QString &dbName) { return w.dtsAccount.locate(QStringLiteral("DBName"), dbName); }
     static QStringList operators(const TfrmUseAccount &w)
     {
@@ -203,21 +224,37 @@ TEST_P(UseAccountTest, ALoginThatMayNotUpdateTheServersFunctionsIsToldWhomToConn
     const QString serverDatabase = DMFM().ServerDatabase;
     DMFM().ServerDatabase = QStringLiteral("shopdb");
     const auto back = qScopeGuard([&] { DMFM().ServerDatabase = serverDatabase; });
-    IniFile(configIniPath()).WriteString(ini::ServerSection, ini::ServerNameKey, QStringLiteral("unchanged"));
-    const ConnectParams other = server.params(tavro::test::PgLogin::Owner, QStringLiteral("shopdb"));
-    auto w = wizard(0);
-    w->suiSerName->setText(other.server);
-    w->suiSaName->setText(other.user);
-    w->suiSAPasssword->setText(other.password);
-    const QString told = QStringLiteral("连接失败！本程序要更新服务器数据库“shopdb”中的程序函数，登录名“tavro_owner”无权更新它们。"
-                                        "请先用拥有该数据库的登录名“tavro”连接一次，之后即可用“tavro_owner”连接。");
-    w->suibtCheckSave->click();
-    EXPECT_EQ(messages.last().text, told);
-    w->suiButton5->click();
-    EXPECT_EQ(messages.last().text, told);
-    EXPECT_EQ(w->pageControl->currentIndex(), 0);
-    EXPECT_EQ(ReadServerSettings().server, QStringLiteral("unchanged"));
+    auto w = serverPage(server.params(tavro::test::PgLogin::Owner, QStringLiteral("shopdb")));
+    bothRefuse(*w, QStringLiteral("连接失败！本程序要更新服务器数据库“shopdb”中的程序函数，登录名“tavro_owner”无权更新它们。"
+                                  "请先用拥有该数据库的登录名“tavro”连接一次，之后即可用“tavro_owner”连接。"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// A server whose sessions are all taken refuses the login: the test and the next step say that
+// the server is full, not that the settings are wrong, and nothing is saved. On a server of the
+// test's own with one session for logins that are no superuser's, which a program holds.
+TEST_P(UseAccountTest, ALoginAFullServerRefusesSaysTheServerIsFull)
+{
+    if (engine() != tavro::test::Engine::PostgreSQL)
+        GTEST_SKIP() << "a server's session limit";
+    tavro::test::PrivatePgServer server({QStringLiteral("-c max_connections=4 -c superuser_reserved_connections=3")});
+    ASSERT_TRUE(server.started()) << server.failure().toStdString();
+    const ConnectParams other = server.params(tavro::test::PgLogin::Owner, QStringLiteral("shopdb"));
+    Connection program;
+    program.open(other);
+    const QString serverDatabase = DMFM().ServerDatabase;
+    DMFM().ServerDatabase = QStringLiteral("shopdb");
+    const auto back = qScopeGuard([&] { DMFM().ServerDatabase = serverDatabase; });
+    useAccountServices().CreateDemoAccount = [&] { db::ensureRegistry(shared()); };
+    auto w = serverPage(other);
+    bothRefuse(*w, QStringLiteral("连接失败！服务器%1的连接数已满，拒绝了这次登录（每个后台和收银台程序各占两个连接）。"
+                                  "请关闭不用的程序后再登录，或请服务器管理员调大最大连接数。")
+                       .arg(other.server));
+
+    // A session let go, the same login goes on.
+    program.close();
+    w->suiButton5->click();
+    EXPECT_EQ(w->pageControl->currentIndex(), 1);
 }
 
 // A hosted server name whose central-parameter file cannot be read: the test and the next step

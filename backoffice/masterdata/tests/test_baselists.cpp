@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QTableView>
 #include <QAction>
 #include <QFile>
 #include <QKeyEvent>
@@ -300,6 +302,55 @@ TEST_P(BaseListsTest, CashierRightsAreRewrittenWithTheRow)
     save(dup);
     EXPECT_TRUE(messages.texts().contains(QStringLiteral("保存失败，已存在相同编号")));
     EXPECT_EQ(ReadCashierRights(db(), no), (QList<int>{1, 2}));
+}
+
+// A row opened for viewing (a double click in the list) shows its lookup box as it shows its other
+// inputs, holding the row's choice and taking none; opened for editing (Ctrl+E) it takes one.
+TEST_P(BaseListsTest, ALookupBoxOfARowOpenedForViewingTakesNoChoice)
+{
+    db().exec(QStringLiteral("INSERT INTO JBStore (StoreNo, StoreCode, StoreName) VALUES ('S1','001','总仓')"));
+    db().exec(QStringLiteral("INSERT INTO QTShop (ShopNo, ShopCode, ShopNAme, StoreNo) VALUES ('P1','01','一店','S1'), ('P2','02','二店','S1')"));
+    db().exec(QStringLiteral("INSERT INTO QTCashier (CashierNo, CashierCode, CashierName, ShopNo) VALUES ('X1','c1','收银一','P1')"));
+    grant(QStringLiteral("frmCashierInfo"), {QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03")});
+    core::CommandMenu *menu = openMain();
+    ASSERT_TRUE(menu->click(QStringLiteral("NQTCahier")));
+    pumpEvents();
+    auto *list = qobject_cast<core::TfrmRootBaseInfo *>(host->findMdiForm(QStringLiteral("frmCashierInfo")));
+    ASSERT_NE(list, nullptr);
+    list->DataChangedMessage();
+    pumpEvents();
+    ASSERT_TRUE(list->dtsBaseData.locate(QStringLiteral("CashierNo"), QStringLiteral("X1")));
+    // The shop box as the editor shows it: its choice, and whether it takes another.
+    const auto shopBox = [&](const std::function<void()> &open) {
+        QString seen;
+        core::ScopedModalRunner runner([&](QWidget *form) {
+            form->show();
+            pumpEvents();
+            if (auto *shop = form->findChild<QComboBox *>(QStringLiteral("suidbShop")))
+                seen = shop->currentText() + (shop->isEnabled() ? QStringLiteral(" takes a choice") : QStringLiteral(" takes none"));
+            form->hide();
+            return 0;
+        });
+        open();
+        pumpEvents();
+        return seen;
+    };
+    QTableView *view = list->dbgBaseInfo->view();
+    EXPECT_EQ(shopBox([&] {
+                  int column = 0;
+                  while (view->horizontalHeader()->isSectionHidden(view->horizontalHeader()->logicalIndex(column)))
+                      ++column;
+                  const QRect cell = view->visualRect(view->model()->index(list->dtsBaseData.recNo(), view->horizontalHeader()->logicalIndex(column)));
+                  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+                  QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+              }),
+              QStringLiteral("一店 takes none"));
+    EXPECT_EQ(shopBox([&] {
+                  list->activateWindow();
+                  list->setFocus();
+                  QTest::keyClick(list, Qt::Key_E, Qt::ControlModifier);
+              }),
+              QStringLiteral("一店 takes a choice"));
 }
 
 // ---- deleting a cashier from its list takes its till rights with it, in one transaction: a

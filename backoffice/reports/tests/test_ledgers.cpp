@@ -22,6 +22,9 @@
 #include "tavro/widgets/datagrid.h"
 #include "tavro/widgets/dateinput.h"
 #include "tavro/test/booksbalance.h"
+#include "tavro/test/pdftext.h"
+#include "tavro/core/printing.h"
+#include "tavro/report/engine.h"
 
 #include <gtest/gtest.h>
 #include <QCheckBox>
@@ -200,6 +203,35 @@ TEST_P(Ledgers, ThePayableLedgerRunsItsBalanceFromEachSuppliersOpening)
     ledger->OpenDrillDown(0);
     pumpEvents();
     EXPECT_NE(host->findMdiForm(QStringLiteral("frmJHPay")), nullptr);
+}
+
+// The payable ledger prints the totals its window shows, and no total of 货款, which runs on from
+// each supplier's opening line (1000 brought forward, 500 and 80 received in the month).
+TEST_P(Ledgers, ThePayableLedgersPrintTotalsWhatItsWindowTotals)
+{
+    TfrmOwnQueryReport *ledger = open("N207", "frmQryPayDetail");
+    ASSERT_NE(ledger, nullptr);
+    query(ledger);
+    EXPECT_EQ(ledger->dbgReport->footerValue(QStringLiteral("FKAmount")).toDouble(), 300);
+    EXPECT_FALSE(ledger->dbgReport->footerValue(QStringLiteral("HKAmount")).isValid());
+    QAction *item = nullptr;
+    for (QAction *a : ledger->suiPrintMenu->actions())
+        if (a->text() == QStringLiteral("应付款明细"))
+            item = a;
+    ASSERT_NE(item, nullptr);
+    const QString file = tavro::test::scratchFolder() + QStringLiteral("/payableledger_%1.pdf").arg(int(GetParam()));
+    QFile::remove(file);
+    auto previous = core::setDirectPrinter([&](const report::RenderedReport &rendered) { rendered.writePdf(file); });
+    item->trigger();
+    core::setDirectPrinter(previous);
+    const QString text = tavro::test::pdfText(file);
+    QStringList totals;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        if (line.trimmed().startsWith(QStringLiteral("合计")))
+            totals = line.simplified().split(QLatin1Char(' '));
+    // 对方垫付, 我方垫付, 付款, 优惠 under their titles; 货款 and the balance without a total.
+    EXPECT_EQ(totals, (QStringList{QStringLiteral("合计"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("300"), QStringLiteral("0")}))
+        << text.toStdString();
 }
 
 // The payable ledger and the stock movement ledger keep their lines in order when a column title
@@ -482,6 +514,9 @@ TEST_P(Ledgers, ThePurchasePriceAnalysisSpansThePeriodsPrices)
     ASSERT_NE(analysis, nullptr);
     query(analysis);
     ASSERT_EQ(column(analysis->dtsReport, "SupplierName"), (QStringList{QStringLiteral("东方布业"), QStringLiteral("南方制衣")}));
+    EXPECT_TRUE(isWithheld(analysis->dtsReport.value(0, QStringLiteral("MaxPrice"))));
+    grantPriceViews();
+    query(analysis);
     EXPECT_EQ(analysis->dtsReport.value(0, QStringLiteral("MaxPrice")).toDouble(), 40);
     EXPECT_EQ(analysis->dtsReport.value(1, QStringLiteral("AvgPrice")).toDouble(), 50);
     EXPECT_TRUE(analysis->BuyPriceFields.contains(QStringLiteral("AvgPrice")));
@@ -492,6 +527,7 @@ TEST_P(Ledgers, ThePurchasePriceAnalysisSpansThePeriodsPrices)
 // average -1.08e16. One ten-thousandth, the least quantity, still averages its price.
 TEST_P(Ledgers, ThePriceAnalysesAverageNoPriceOverAQuantityOfNothing)
 {
+    grantPriceViews();  // the figures are read whole
     exec("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, StopFlag) VALUES ('G1', 'SP001', '衬衫', 0)");
     exec("INSERT INTO JBClient (ClientNo, ClientCode, ClientName, StopFlag) VALUES (?,?,?,0)", {{"C1", "KH01", "城南店"}, {"C2", "KH02", "城北店"}});
     exec("INSERT INTO CKXSCheck (OrderNo, OrderDate, ClientNo, InOutTypeNo, CheckFlag) VALUES (?,?,?,1,1)",
@@ -628,6 +664,7 @@ TEST_P(Ledgers, TheStockLedgerListsEachKindOfDocumentAndOpensItsWindow)
 // the period (begin + in - out = end), narrowed by store, and a row opens the goods' ledger.
 TEST_P(Ledgers, TheStockTotalAddsBeginAndMovementsUpToTheEnd)
 {
+    grantPriceViews();  // the figures are read whole
     for (const char *module : {"846011", "846005"})
         grant(module, "01");
     exec("INSERT INTO JBStore (StoreNo, StoreCode, StoreName, StopFlag) VALUES (?,?,?,0)", {{"K1", "CK01", "总仓"}, {"K2", "CK02", "门店仓"}});
@@ -904,6 +941,7 @@ TEST_P(Ledgers, TheReportsAddUpToTheStockAndTheCardsOverEveryKindOfDocument)
 // read at once.
 TEST_P(Ledgers, TheMonthlySalesReportAddsTheMonthToItsOpeningStock)
 {
+    grantPriceViews();  // the figures are read whole
     grant("846012", "01");
     exec("INSERT INTO JBGoodsType (GoodsTypeNo, GoodsTypeName, AutoCode) VALUES (?,?,?)", {{"T1", "上衣", "001"}, {"T2", "配饰", "002"}});
     exec("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, GoodsTypeNo, StopFlag) VALUES (?,?,?,?,0)",

@@ -1,6 +1,7 @@
 #include "demofixture.h"
 #include "standardfixture.h"
 #include "standard/standardreport.h"
+#include "ownquery/ownquery.h"
 #include "typing.h"
 
 #include "tavro/core/modulestore.h"
@@ -84,7 +85,8 @@ TEST(StandardReportRows, KeyFragmentQuotesTheRowValue)
 }
 
 // A report's print totals what its window totals: the shipped list template of a report's module
-// sums exactly the columns the window's footer sums.
+// sums exactly the columns the window's footer sums, none where the window sums none (the
+// ledgers, whose figures run on from an opening line).
 TEST(StandardReportRows, ThePrintTotalsWhatTheWindowTotals)
 {
     QHash<QString, db::ModuleSql> modules;
@@ -95,8 +97,11 @@ TEST(StandardReportRows, ThePrintTotalsWhatTheWindowTotals)
         if (r.detailDataNo.isEmpty() && !r.dataNo.isEmpty())
             printed.insert(r.dataNo.toLower());
     int compared = 0;
-    for (const reports::StandardReportSettings &s : reports::StandardReports()) {
-        if (!printed.contains(s.moduleSql.toLower()) || s.sumFields.size() < 2)
+    QList<reports::StandardReportSettings> windows = reports::StandardReports();
+    for (const reports::OwnQuerySettings &own : reports::OwnQueryReports())
+        windows << own.report;
+    for (const reports::StandardReportSettings &s : std::as_const(windows)) {
+        if (!printed.contains(s.moduleSql.toLower()) || s.sumFields.isEmpty())
             continue;
         SCOPED_TRACE(s.caption.toStdString());
         QStringList shown, summed;

@@ -5,6 +5,8 @@
 #include "tavro/widgets/dateinput.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QMenu>
 #include <QLineEdit>
 
 using namespace tavro;
@@ -74,6 +76,39 @@ TEST_P(TillReports, CashierTotalToDetailToSale)
     pumpEvents();
     QWidget *sale = host->findMdiForm(QStringLiteral("frmQTSaleOrder"));
     ASSERT_NE(sale, nullptr);
+}
+
+// 卡类积分情况表 reads each card's points and their total at two places, on the screen and on its
+// print; the stored figures stay as the divisions left them.
+TEST_P(TillReports, CardPointsReadAtTwoPlacesOnScreenAndPaper)
+{
+    exec("INSERT INTO QTCards (CardNo, CardsCode, HolderNAme, CardType, PointTotal) VALUES (?,?,?,?,?)",
+         {{"1", "K001", "甲", "会员卡", 72518.9999999998}, {"2", "K002", "乙", "会员卡", 604.0 / 7}, {"3", "K003", "丙", "会员卡", -0.0000000002}});
+    loadShippedReports();
+    exec("INSERT INTO XTOPRight (UserNo, ModuleId, RightTypeNo) SELECT '01', ModuleId, '05' FROM XTModule WHERE GroupNo='8500'");
+    TfrmRootReport *r = openReport("N273", "frmQryCardsTotal");
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(column(*r, "CardsCode"), (QStringList{QStringLiteral("K001"), QStringLiteral("K002"), QStringLiteral("K003")}));
+    const int points = r->dbgReport->columnIndex(QStringLiteral("PointTotal"));
+    const QAbstractItemModel *shown = r->dbgReport->model();
+    QStringList cells;
+    for (int row = 0; row < 3; ++row)
+        cells << shown->data(shown->index(row, points), Qt::DisplayRole).toString();
+    EXPECT_EQ(cells, (QStringList{QStringLiteral("72519"), QStringLiteral("86.29"), QStringLiteral("0")}));
+    EXPECT_EQ(r->dbgReport->footerText(points), QStringLiteral("72605.29"));
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT PointTotal FROM QTCards WHERE CardNo='2'")).toDouble(), 604.0 / 7);
+
+    QAction *print = nullptr;
+    for (QAction *a : r->suiPrintMenu->actions())
+        if (a->objectName().startsWith(QLatin1String("Pm")) && !print)
+            print = a;
+    ASSERT_NE(print, nullptr);
+    core::Login().AccPrintPreview = false;
+    const QStringList printed = coretest::printedPageTexts([print] { print->trigger(); });
+    for (const char *figure : {"72519", "86.29", "72605.29"})
+        EXPECT_TRUE(printed.contains(QString::fromLatin1(figure))) << figure << ": " << printed.join(u'|').toStdString();
+    for (const QString &text : printed)
+        EXPECT_FALSE(text.contains(QStringLiteral("99999")) || text.contains(QStringLiteral("85714")) || text.startsWith(u'-')) << text.toStdString();
 }
 
 // Counters are the counters of the sales' shop assistants; the name box restricts them.

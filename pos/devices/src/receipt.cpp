@@ -3,6 +3,7 @@
 #include "tavro/pos/devices.h"
 #include "tavro/pos/posdata.h"
 #include "tavro/pos/sale.h"
+#include "tavro/database/layouts.h"
 #include "tavro/documents/linecalc.h"
 #include "tavro/platform/inifile.h"
 #include "tavro/platform/numbertext.h"
@@ -206,7 +207,7 @@ QMap<QString, QString> ReceiptVariables()
         {QStringLiteral("导购员编号"), q(sv.strEmployeeCode)},
         {QStringLiteral("导购员名称"), q(sv.strEmployeeName)},
         {QStringLiteral("持卡人"), q(sv.strCardHolder)},
-        {QStringLiteral("积分点"), q(numberToText(sv.fltCardPoints))},
+        {QStringLiteral("积分点"), q(db::pointsText(sv.fltCardPoints))},
         {QStringLiteral("储值卡余额"), q(numberToText(sv.fltCardBalance))},
     };
 }

@@ -260,6 +260,9 @@ TEST_F(Receipt, TemplateVariablesAreQuotedValues)
     EXPECT_EQ(v.value(QStringLiteral("店名称")), QStringLiteral("'天河店'"));
     EXPECT_EQ(v.value(QStringLiteral("积分点")), QStringLiteral("'12.5'"));
     EXPECT_EQ(v.size(), 14);
+    // The card's points as the division left them read at two places.
+    pos::CurrentSale().fltCardPoints = 188.0 / 7;
+    EXPECT_EQ(pos::ReceiptVariables().value(QStringLiteral("积分点")), QStringLiteral("'26.86'"));
     pos::Till().strShopName.clear();
     pos::ClearCurrentSale();
 }

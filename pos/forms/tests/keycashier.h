@@ -6,6 +6,7 @@
 // by its object name. A window without a step is left with Esc, so a test never hangs.
 
 #include "tavro/pos/posforms.h"
+#include "tavro/test/waits.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -47,10 +48,24 @@ public:
     {
         return [key, mods](QWidget *) { QTest::keyClick(focus(), key, mods); };
     }
+    // Where the cashier's next key goes: the field that has the keyboard in the window on top,
+    // waited for as the cashier looks before typing. A window manager may hand a new window the
+    // keyboard after it shows, or take it away for a moment; a key typed meanwhile lands elsewhere.
     static QWidget *focus()
     {
-        QWidget *w = QApplication::focusWidget();
-        return w ? w : pos::ActiveModalForm();
+        QWidget *f = nullptr;
+        tavro::test::waitUntil([&f] {
+            QWidget *top = pos::ActiveModalForm();
+            f = QApplication::focusWidget();
+            return !top || (f && (f == top || top->isAncestorOf(f)));
+        });
+        return f ? f : pos::ActiveModalForm();
+    }
+    // field once it has the keyboard, for keys meant for it alone.
+    static QWidget *focusIn(QWidget *field)
+    {
+        tavro::test::waitUntil([field] { return QApplication::focusWidget() == field; });
+        return field;
     }
     // Answers a question whose default is 否 with 是: back from 否 to 是, then Enter.
     static Keys yes()

@@ -492,7 +492,7 @@ TEST_P(TillQueryTest, ANewCardIsIssuedFromTheCardBrowser)
 
 TEST_P(TillQueryTest, GoodsCardsPromotionsAndStock)
 {
-    addCard(QStringLiteral("M1"), QStringLiteral("固定折扣"), 90);
+    addCard(QStringLiteral("M1"), QStringLiteral("固定折扣"), 90, 72518.9999999998);
     addCard(QStringLiteral("S1"), QStringLiteral("固定折扣"), 90);
     server().exec(QStringLiteral("UPDATE QTCards SET CardType='储值卡' WHERE CardsCode='S1'"));
     openingStock(QStringLiteral("A"), 7);
@@ -509,6 +509,10 @@ TEST_P(TillQueryTest, GoodsCardsPromotionsAndStock)
         auto *q = static_cast<TfrmQryCards *>(base);
         ASSERT_EQ(q->dtsMain.rowCount(), 1);   // member cards first
         EXPECT_EQ(q->dtsMain.text(QStringLiteral("CardsCode")), QStringLiteral("M1"));
+        // Points read at two places, the hair of the divisions left unseen.
+        const QAbstractItemModel *shown = q->dbgMain->model();
+        EXPECT_EQ(shown->data(shown->index(0, q->dbgMain->columnIndex(QStringLiteral("PointTotal"))), Qt::DisplayRole).toString(),
+                  QStringLiteral("72519"));
         q->btnQuery->click();
         EXPECT_EQ(q->dtsMain.rowCount(), 2);
     });

@@ -38,9 +38,14 @@ bool SaveHaltSale(const SaleEngine &sale)
         return false;
     }
     Connection &local = DMFM().conClient;
+    // The points the sale has spent on gifts go with it, so that its resumption spends them again.
+    Dataset header = sale.dtsMain;
+    if (header.rowCount() == 1)
+        header.setValue(0, QStringLiteral("GiftPoints"), CurrentSale().fltGiftPointsUsed);
+    const Dataset &held = header;
     try {
         Transaction t(local);
-        for (const auto &[table, rows] : {std::pair{QStringLiteral("QTHalSaleOrder"), &sale.dtsMain},
+        for (const auto &[table, rows] : {std::pair{QStringLiteral("QTHalSaleOrder"), &held},
                                           std::pair{QStringLiteral("QTHalSaleOrderDetail"), &sale.dtsDetail}}) {
             const QString sql = BuildInsertSQL(local, table, rows->fieldNames());
             if (!sql.isEmpty())
@@ -73,7 +78,7 @@ void RestoreHaltSaleHeader(const QString &orderNo)
     if (card.isEmpty())
         return;
     AttachCardValues(card);
-    sv.fltGiftPointsUsed = GetGiftAmountOfOrder(QStringLiteral("QTHalSaleOrder"), QStringLiteral("QTHalSaleOrderDetail"), orderNo);
+    sv.fltGiftPointsUsed = GiftPointsOfOrder(h, QStringLiteral("QTHalSaleOrder"), QStringLiteral("QTHalSaleOrderDetail"), orderNo);
 }
 
 bool ResumeHaltSale(SaleEngine &sale, const HaltSalePicker &pick)

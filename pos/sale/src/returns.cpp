@@ -76,7 +76,7 @@ void SaleEngine::AppendReturnLines(const Dataset &source)
         }
         dtsDetail.setValue(QStringLiteral("Quantity"), -source.value(r, QStringLiteral("Quantity")).toDouble());
         dtsDetail.setValue(QStringLiteral("OrderNo"), dtsMain.value(0, QStringLiteral("OrderNo")));
-        dtsDetail.setValue(QStringLiteral("Memo"), QStringLiteral("退：") + source.value(r, QStringLiteral("OrderNo")).toString());
+        dtsDetail.setValue(QStringLiteral("Memo"), kReturnMark + source.value(r, QStringLiteral("OrderNo")).toString());
         dtsDetail.setValue(QStringLiteral("SerialNo"), intSerialNo);
         dtsDetail.post();
         updateLineAmounts(dtsDetail.recNo());

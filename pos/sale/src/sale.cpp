@@ -8,6 +8,7 @@
 #include "tavro/platform/connection.h"
 #include "tavro/platform/usererror.h"
 
+#include <QHash>
 #include <QMetaType>
 #include <cmath>
 
@@ -75,7 +76,7 @@ SaleEngine::SaleEngine()
     addFields(dtsMain, {"OrderNo", "StoreNo", "ShopNo", "CashierNo", "EmployeeNo", "OnOverOrderNo", "CardCode", "CardNo1"}, text);
     dtsMain.addField(QStringLiteral("OrderDate"), QMetaType::fromType<QDateTime>());
     addFields(dtsMain, {"Discount", "Amount", "RealAmount", "CashAmount", "CardAmount", "BankCardAmount", "Card1Amount", "WXAmount",
-                        "AdjustAmount", "BackAmount", "NoPointAmount"},
+                        "AdjustAmount", "BackAmount", "NoPointAmount", "GiftPoints"},
               number);
     addFields(dtsMain, {"TotalFlag", "CardKind"}, integer);
 
@@ -110,7 +111,7 @@ void SaleEngine::NewSale(const QString &orderNo)
     dtsMain.setValue(QStringLiteral("CardCode"), QString());
     dtsMain.setValue(QStringLiteral("CardNo1"), QString());
     for (const char *f : {"Amount", "RealAmount", "CashAmount", "CardAmount", "BankCardAmount", "Card1Amount", "WXAmount", "AdjustAmount",
-                          "BackAmount", "NoPointAmount"})
+                          "BackAmount", "NoPointAmount", "GiftPoints"})
         dtsMain.setValue(QString::fromLatin1(f), 0.0);
     dtsMain.setValue(QStringLiteral("Discount"), 100.0);
     dtsMain.setValue(QStringLiteral("TotalFlag"), 0);
@@ -438,6 +439,54 @@ void SaleEngine::AddToPromotionTemp(int row, bool given, int kind)
     }
 }
 
+double PointsBaseOfLines(const Dataset &lines, const TillOptions &opt)
+{
+    const auto ownLine = [&](int r) {
+        const int priceFlag = lines.value(r, QStringLiteral("PriceFlag")).toInt();
+        const int kind = lines.value(r, F_CXFlag).toInt();
+        return !((opt.SPNotDiscount && (priceFlag == PriceSpecial || kind > 0)) || (opt.VIPNotDiscount && priceFlag == PriceMember));
+    };
+    // What a promotion's lines earn of their amount: the lines it added (gift pieces, a rebate,
+    // an add-money line) count in that share, so a rebate lowers only points its goods earned.
+    QHash<QString, std::pair<double, double>> promotion;   // order: amount, amount earning
+    for (int r = 0; r < lines.rowCount(); ++r) {
+        if (lines.value(r, F_CXFlag).toInt() > 0) {
+            auto &[amount, earning] = promotion[lines.value(r, F_CXOrderNo).toString()];
+            const double a = lines.value(r, F_Amount).toDouble();
+            amount += a;
+            earning += ownLine(r) ? a : 0;
+        }
+    }
+    double sold = 0, returned = 0;
+    for (int r = 0; r < lines.rowCount(); ++r) {
+        const double a = lines.value(r, F_Amount).toDouble();
+        double earns = ownLine(r) ? a : 0;
+        bool back = lines.value(r, F_Qty).toDouble() < 0;
+        if (lines.value(r, F_CXFlag).toInt() == kPromotionLine) {
+            // A rebate's quantity is -1 on the sale; only its memo marks it taken back.
+            back = lines.value(r, F_Memo).toString().startsWith(kReturnMark);
+            const auto it = promotion.constFind(lines.value(r, F_CXOrderNo).toString());
+            const double share = opt.SPNotDiscount ? 0
+                                 : it == promotion.cend() || db::MoneyIsZero(it->first) ? 1
+                                                                                        : it->second / it->first;
+            earns = a * share;
+        }
+        (back ? returned : sold) += earns;
+    }
+    // What is sold earns nothing below nothing; only lines taken back take points off the card.
+    return std::max(0.0, sold) + std::min(0.0, returned);
+}
+
+double PointsBaseOfSale(double amount, double realAmount, double noPointAmount)
+{
+    const double lines = amount - noPointAmount, paid = realAmount - noPointAmount;
+    // The round-off at checkout moves what earns points, never across zero: lines that earn
+    // nothing earn nothing however the amount is rounded.
+    if (db::MoneyIsZero(lines))
+        return 0;
+    return lines > 0 ? std::max(0.0, paid) : std::min(0.0, paid);
+}
+
 void SaleEngine::RecalcSaleTotals()
 {
     SaleValues &sv = CurrentSale();
@@ -466,13 +515,10 @@ void SaleEngine::RecalcSaleTotals()
         sum += a;
         qty += q;
         discountTotal += q * dtsDetail.value(r, QStringLiteral("OrigPrice")).toDouble() - a;
-        const int priceFlag = dtsDetail.value(r, QStringLiteral("PriceFlag")).toInt();
-        const int kind = dtsDetail.value(r, F_CXFlag).toInt();
-        if ((opt.SPNotDiscount && (priceFlag == PriceSpecial || kind > 0)) || (opt.VIPNotDiscount && priceFlag == PriceMember))
-            noPoint += a;
     }
     // A sum of line amounts is stored as a figure of money: 129.9, not 129.89999999999998.
     sum = db::OnMoneyGrid(sum);
+    noPoint = sum - PointsBaseOfLines(dtsDetail, opt);
     fltTotalQty = qty;
     sv.fltDiscountTotal = discountTotal;
     sv.fltNoPointAmount = noPoint;

@@ -24,6 +24,7 @@ namespace tavro::pos {
 namespace {
 
 const QString kCardCode = QStringLiteral("CardCode");
+const QString kGiftPoints = QStringLiteral("GiftPoints");
 
 void insertAll(Connection &conn, const QString &table, const Dataset &rows)
 {
@@ -93,18 +94,25 @@ QString CheckSaleOrder(Connection &conn, const Dataset &dtsMain, const Dataset &
     return documents::Document(session, tillSaleKind(), header, lines, none).validate().message;
 }
 
+double SalePoints(const Dataset &dtsMain, const CardBooking &booking)
+{
+    if (Options().PerJFAmount == 0)
+        Options().PerJFAmount = 1;
+    const double real = dtsMain.value(0, QStringLiteral("RealAmount")).toDouble();
+    // A header without the sum of its lines is booked on what was paid.
+    const QString lines = QStringLiteral("Amount");
+    const double amount = dtsMain.hasField(lines) && !dtsMain.value(0, lines).isNull() ? dtsMain.value(0, lines).toDouble() : real;
+    const double base = PointsBaseOfSale(amount, real, booking.noPointAmount);
+    return base != 0 ? base / Options().PerJFAmount : 0;
+}
+
 double UpdateCardTotals(Connection &conn, const Dataset &dtsMain, const CardBooking &booking, bool onServer)
 {
     const QString card = dtsMain.value(0, kCardCode).toString();
     if (card.isEmpty())
         return 0;
-    double perPoint = Options().PerJFAmount;
-    if (perPoint == 0)
-        perPoint = Options().PerJFAmount = 1;
     const double realAmount = dtsMain.value(0, QStringLiteral("RealAmount")).toDouble();
-    const double base = realAmount - booking.noPointAmount;
-    const double points = base != 0 ? base / perPoint : 0;
-    const double delta = points - booking.giftPointsUsed;
+    const double delta = SalePoints(dtsMain, booking) - booking.giftPointsUsed;
 
     // Relative updates: two tills booking one card add up instead of overwriting each other. Gift
     // points are taken only while the card still holds them, so two tills cannot give gifts for
@@ -187,9 +195,16 @@ double GetGiftAmountOfOrder(const QString &headerTable, const QString &detailTab
         .toDouble();
 }
 
+double GiftPointsOfOrder(const Dataset &header, const QString &headerTable, const QString &detailTable, const QString &orderNo)
+{
+    if (header.rowCount() == 1 && header.hasField(kGiftPoints) && !header.value(0, kGiftPoints).isNull())
+        return header.toDouble(kGiftPoints);
+    return GetGiftAmountOfOrder(headerTable, detailTable, orderNo);
+}
+
 double CardRefundOfReturn(Connection &conn, const QString &card, const Dataset &lines, double amount)
 {
-    const QString mark = QStringLiteral("退：");
+    const QString &mark = kReturnMark;
     QStringList earlier;
     for (int r = 0; r < lines.rowCount(); ++r) {
         const QString memo = lines.value(r, QStringLiteral("Memo")).toString();
@@ -244,18 +259,18 @@ bool SaveSaleOrder(Dataset &dtsMain, const Dataset &dtsDetail, bool addToShift)
         dtsMain.setValue(0, QStringLiteral("CashAmount"), std::round((dtsMain.value(0, QStringLiteral("CashAmount")).toDouble() + refund) * 100) / 100);
     }
     Dataset header = dtsMain;
-    // The card's kind and the amount earning no points travel with an offline sale, so its upload
-    // books the card as this save did.
+    // The card's kind, the amount earning no points and the points spent on gifts travel with an
+    // offline sale, so its upload books the card as this save did.
     if (header.rowCount() == 1) {
         header.setValue(0, QStringLiteral("CardKind"), sv.intCardKind);
         header.setValue(0, QStringLiteral("NoPointAmount"), sv.fltNoPointAmount);
+        if (header.hasField(kGiftPoints))
+            header.setValue(0, kGiftPoints, sv.fltGiftPointsUsed);
     }
     const CardBooking booking{sv.fltNoPointAmount, sv.fltGiftPointsUsed, sv.intCardKind, true};
     const bool ok = SaveSaleOrder(header, dtsDetail, addToShift, booking, Till().blnNetMode);
-    if (ok && !header.value(0, kCardCode).toString().isEmpty()) {
-        const double base = header.value(0, QStringLiteral("RealAmount")).toDouble() - booking.noPointAmount;
-        sv.fltCardPoints += (base != 0 ? base / Options().PerJFAmount : 0) - booking.giftPointsUsed;
-    }
+    if (ok && !header.value(0, kCardCode).toString().isEmpty())
+        sv.fltCardPoints += SalePoints(header, booking) - booking.giftPointsUsed;
     return ok;
 }
 
@@ -343,7 +358,9 @@ QString saveSale(const Dataset &dtsMain, const Dataset &dtsDetail, bool addToShi
                     AddShiftAmount(shiftNo, QString::fromLatin1(f), v, true);
             }
         }
-        if (noted)
+        // A sale the till keeps after its connected save went unanswered is booked here: the
+        // note of that save goes with it, so that the shift counts it once.
+        if (noted || (!onServer && addToShift))
             local.exec(QStringLiteral("DELETE FROM QTShiftPending WHERE OrderNo=?"), Params{orderNo});
         // A sale at the connected till leaves the till's copy of its card as the server holds it;
         // an upload leaves the file alone while its server batch is open.
@@ -359,9 +376,15 @@ QString saveSale(const Dataset &dtsMain, const Dataset &dtsDetail, bool addToShi
             CurrentSale().fltCardBalance = balance;
     } catch (const UserError &e) {
         if (noted) {
-            // The server has not committed the sale: its note goes. Left behind, the next
-            // settlement finds the sale missing on the server and drops it then.
+            // A commit whose reply was lost may have reached the server: the note stays until the
+            // server answers whether it has the sale. A sale it has is saved, and its note books it
+            // into the shift; one it has not goes with its note. Unanswered, the next settlement
+            // asks again.
             try {
+                if (RecordExists(QStringLiteral("QTSaleOrder"), QStringLiteral("OrderNo"), orderNo, true)) {
+                    SettleShiftPending();
+                    return {};
+                }
                 local.exec(QStringLiteral("DELETE FROM QTShiftPending WHERE OrderNo=?"), Params{orderNo});
             } catch (const UserError &) {
             }
@@ -437,7 +460,7 @@ int UploadLocalData(const std::function<bool(const QString &)> &askOldSales, con
             const Dataset header = local.query(QStringLiteral("SELECT * FROM QTSaleORder WHERE OrderNo=?"), Params{number});
             const Dataset lines = local.query(QStringLiteral("SELECT * FROM QTSaleORderDetail WHERE OrderNo=? ORDER BY SerialNo"), Params{number});
             CardBooking booking;
-            booking.giftPointsUsed = GetGiftAmountOfOrder(QStringLiteral("QTSaleORder"), QStringLiteral("QTSaleORderDetail"), number);
+            booking.giftPointsUsed = GiftPointsOfOrder(header, QStringLiteral("QTSaleORder"), QStringLiteral("QTSaleORderDetail"), number);
             booking.cardKind = header.toInt(QStringLiteral("CardKind"));
             booking.noPointAmount = header.toDouble(QStringLiteral("NoPointAmount"));
             booking.uploaded = true;
@@ -517,7 +540,7 @@ bool TopUpCard(const QString &cardCode, double before, double paid, double bonus
         RefreshLocalCard(server, local, cardCode);
         write.commit();
     } catch (const UserError &e) {
-        PassServerLoss(e.text());
+        PassServerLoss(e.text(), kTopUpNotDone);
         tellError(QStringLiteral("冲减积分失败！原因：") + e.text(), QString());
         return false;
     }
@@ -549,7 +572,7 @@ bool AdjustCardPoints(const QString &cardCode, double before, double points)
         RefreshLocalCard(server, local, cardCode);
         write.commit();
     } catch (const UserError &e) {
-        PassServerLoss(e.text());
+        PassServerLoss(e.text(), kPointsNotDone);
         tellError(QStringLiteral("冲减积分失败！原因：") + e.text(), QString());
         return false;
     }
@@ -602,7 +625,7 @@ bool ExchangePointsForVoucher(const QString &cardCode, const QString &voucherCod
             write.commit();
         }
     } catch (const UserError &e) {
-        PassServerLoss(e.text());
+        PassServerLoss(e.text(), kVoucherNotDone);
         tellError(QStringLiteral("积分兑换失败！原因：") + e.text(), QString());
         return false;
     }

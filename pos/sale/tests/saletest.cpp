@@ -66,16 +66,17 @@ void SaleTest::addGoods(const QString &no, double sref, const QVariantMap &extra
 }
 
 void SaleTest::addPromotion(const QString &orderNo, int kind, double cxQty, double giftQty, double addMoney, const QStringList &goods,
-                            const QString &storeList, double sprice, double discount)
+                            const QString &storeList, double sprice, double discount, Connection *on)
 {
     const QDate today = pos::GetServerTime().date();
-    server().exec(QStringLiteral("INSERT INTO QTCXOrder (OrderNo, CXFlag, CXQty, GiftQty, AddMoney, StoreNoList, BeginDate, EndDate, CheckFlag) "
+    Connection &c = on ? *on : server();
+    c.exec(QStringLiteral("INSERT INTO QTCXOrder (OrderNo, CXFlag, CXQty, GiftQty, AddMoney, StoreNoList, BeginDate, EndDate, CheckFlag) "
                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1)"),
                   Params{orderNo, kind, cxQty, giftQty, addMoney, storeList, QDateTime(today, QTime(0, 0)), QDateTime(today, QTime(0, 0))});
     int serial = 1;
     for (const QString &g : goods)
-        server().exec(QStringLiteral("INSERT INTO QTCXOrderDetail (OrderNo, SerialNo, GoodsNo, SPrice, Discount) VALUES (?, ?, ?, ?, ?)"),
-                      Params{orderNo, serial++, g, sprice, discount});
+        c.exec(QStringLiteral("INSERT INTO QTCXOrderDetail (OrderNo, SerialNo, GoodsNo, SPrice, Discount) VALUES (?, ?, ?, ?, ?)"),
+               Params{orderNo, serial++, g, sprice, discount});
 }
 
 void SaleTest::addCard(const QString &code, const QString &salesType, double discount, double points, double amount, Connection *on)

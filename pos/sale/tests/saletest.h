@@ -26,9 +26,10 @@ protected:
     static void otherTillsSale(Connection &on, const QString &orderNo, const QString &card, double cardAmount);
     // A goods with code and number no, reference price sref, colours and sizes not used.
     void addGoods(const QString &no, double sref, const QVariantMap &extra = {}, Connection *on = nullptr);
-    // An approved promotion in force today at the stores of storeList, on goods.
+    // An approved promotion in force today at the stores of storeList, on goods (on the server
+    // unless on names the till's file).
     void addPromotion(const QString &orderNo, int kind, double cxQty, double giftQty, double addMoney, const QStringList &goods,
-                      const QString &storeList = QStringLiteral("S01"), double sprice = 0, double discount = 100);
+                      const QString &storeList = QStringLiteral("S01"), double sprice = 0, double discount = 100, Connection *on = nullptr);
     void addCard(const QString &code, const QString &salesType, double discount, double points = 0, double amount = 0,
                  Connection *on = nullptr);
     // Stock of goods kept without colours and sizes given as a shop starts: an approved

@@ -33,6 +33,7 @@ TEST_P(HaltSaleTest, SuspendThreeLinesAndResumeThemUnderTheirNumber)
     ASSERT_EQ(line(0, "BarCode").toString(), QStringLiteral("6900A"));
     ASSERT_TRUE(sale.AddGoods(QStringLiteral("B")));
     ASSERT_TRUE(sale.AddGoods(QStringLiteral("C"), QString(), true));   // a gift for 30 points
+    CurrentSale().fltGiftPointsUsed = 30;
     sale.SetQuantity(0, 2);
     const QString suspended = sale.dtsMain.value(0, QStringLiteral("OrderNo")).toString();
     ASSERT_TRUE(SaveHaltSale(sale));
@@ -83,6 +84,26 @@ TEST_P(HaltSaleTest, SuspendThreeLinesAndResumeThemUnderTheirNumber)
     EXPECT_DOUBLE_EQ(sv.fltGiftPointsUsed, 30);
     EXPECT_FALSE(HasHaltSales());
     EXPECT_EQ(local().scalar(QStringLiteral("SELECT COUNT(*) FROM QTHalSaleOrderDetail")).toInt(), 0);
+}
+
+// A gift the card did not pay for (one the cashier gave, a promotion's) costs it no points when
+// the suspended sale is resumed: the sale spends again only the points it had spent.
+TEST_P(HaltSaleTest, AResumedSaleSpendsOnlyThePointsItHadSpentOnGifts)
+{
+    addGoods(QStringLiteral("C"), 30);
+    addGoods(QStringLiteral("C"), 0, {}, &local());
+    addCard(QStringLiteral("V2"), QStringLiteral("积分兑换礼品"), 0, 500);
+    attachCard(QStringLiteral("V2"), QStringLiteral("积分兑换礼品"), 100, 1);
+    ASSERT_TRUE(sale.AddGoods(QStringLiteral("C"), QString(), true));
+    ASSERT_TRUE(SaveHaltSale(sale));
+    sale.NewSale();
+    ASSERT_TRUE(ResumeHaltSale(sale, [](const Dataset &list, QString &no) {
+        no = list.value(0, QStringLiteral("OrderNo")).toString();
+        return true;
+    }));
+    EXPECT_EQ(line(0, "PriceFlag").toInt(), 11);
+    EXPECT_EQ(CurrentSale().strCardCode, QStringLiteral("V2"));
+    EXPECT_DOUBLE_EQ(CurrentSale().fltGiftPointsUsed, 0);
 }
 
 TEST_P(HaltSaleTest, AFailedSuspendOrResumeKeepsTheSaleInOnePlace)

@@ -42,6 +42,18 @@ protected:
         sale.dtsMain.setValue(0, QStringLiteral("CashAmount"), sale.realAmount());
         ASSERT_TRUE(SaveSaleOrder(sale.dtsMain, sale.dtsDetail, true)) << hints.join(u'|').toStdString();
     }
+    // Ordinary goods O at 50, the rebate goods and a gift goods on both sides; the cashier picks
+    // the first goods offered and answers 是 to a promotion's question.
+    void sellingPromotions()
+    {
+        for (Connection *side : {&server(), &local()}) {
+            addGoods(QStringLiteral("O"), 50, {}, side);
+            addGoods(QStringLiteral("ZS001"), 0, {}, side);
+            addGoods(QStringLiteral("GIFT"), 30, {{QStringLiteral("IsGift"), 1}}, side);
+        }
+        sale.pickGoods = [](Dataset &rows) { return rows.first(), !rows.isEmpty(); };
+        sale.ask = [](const QString &) { return true; };
+    }
     double pointsOn(Connection &c, const QString &code)
     {
         return c.scalar(QStringLiteral("SELECT PointTotal FROM QTCards WHERE CardsCode=?"), Params{code}).toDouble();
@@ -167,6 +179,151 @@ TEST_P(CardPointsTest, EveryDoorKeepsThePointsTheDivisionsGiveAndComparesThemAtT
         EXPECT_EQ(pointsOn(local(), code), points);
         ASSERT_FALSE(HasFatalFailure());
     }
+}
+
+// Every promotion kind on one piece of its goods (reference price 100) beside an ordinary goods
+// of 50, with 促销商品不积分 ticked and unticked, connected and offline: the promotion's goods and
+// the lines it adds (gift pieces, a rebate, an add-money line) earn together or not at all, so a
+// rebate never takes points off the card; returning the whole sale takes back what it gave.
+TEST_P(CardPointsTest, APromotionsOwnLinesEarnWithItsGoodsAndNoSaleTakesPointsOff)
+{
+    const struct Kind {
+        int kind;
+        double cxQty, giftQty, addMoney, sprice, discount;
+        double goods, added;   // what the promotion's goods line and the lines it adds come to
+    } kinds[] = {
+        {1, 0, 0, 0, 80, 100, 80, 0},        // special price
+        {2, 0, 0, 0, 0, 90, 90, 0},          // fixed discount
+        {3, 1, 1, 10, 0, 100, 100, 10},      // buy one, one more for 10
+        {4, 100, 10, 0, 0, 100, 100, -10},   // 满100送10
+        {5, 100, 90, 0, 0, 100, 90, 0},      // spend 100, 90 percent
+        {6, 0, 0, 0, 0, 100, 80, 0},         // the goods' own timed special
+        {9, 95, 90, 80, 0, 100, 95, 0},      // one piece at 95 percent
+        {10, 100, 20, 0, 0, 100, 100, 20},   // spend 100, 20 more for a gift
+    };
+    const QDateTime now = GetServerTime();
+    sellingPromotions();
+    for (Connection *side : {&server(), &local()}) {
+        for (const Kind &k : kinds) {
+            const QString goods = QStringLiteral("P%1").arg(k.kind);
+            QVariantMap special;
+            if (k.kind == 6)
+                special = {{QStringLiteral("SalesType"), 1}, {QStringLiteral("SalesPrice"), 80},
+                           {QStringLiteral("SBeginDate"), now.addDays(-1)}, {QStringLiteral("SEndDate"), now.addDays(1)}};
+            addGoods(goods, 100, special, side);
+            addPromotion(QStringLiteral("CX%1").arg(k.kind), k.kind, k.cxQty, k.giftQty, k.addMoney, {goods}, QStringLiteral("S01"), k.sprice,
+                         k.discount, side);
+        }
+    }
+    int n = 0;
+    for (const bool offline : {false, true}) {
+        for (const bool specialsEarnNone : {true, false}) {
+            for (const Kind &k : kinds) {
+                SCOPED_TRACE(QStringLiteral("kind %1, 促销商品不积分 %2, %3").arg(k.kind).arg(specialsEarnNone).arg(offline ? "offline" : "connected").toStdString());
+                const QString code = QStringLiteral("M%1").arg(++n);
+                const double before = 69;
+                for (Connection *side : {&server(), &local()})
+                    addCard(code, QStringLiteral("固定折扣"), 100, before, 0, side);
+                Options().SPNotDiscount = specialsEarnNone;
+                Till().blnNetMode = !offline;
+                hints.clear();
+
+                takeCard(code);
+                ASSERT_TRUE(sale.AddGoods(QStringLiteral("O")));
+                ASSERT_TRUE(sale.AddGoods(QStringLiteral("P%1").arg(k.kind)));
+                pay();
+                ASSERT_FALSE(HasFatalFailure());
+                EXPECT_DOUBLE_EQ(sale.realAmount(), 50 + k.goods + k.added);
+                const double earned = 50 + (specialsEarnNone ? 0 : k.goods + k.added);
+                EXPECT_DOUBLE_EQ(CurrentSale().fltCardPoints, before + earned);
+
+                // The whole sale taken back, line by line.
+                const QString sold = sale.dtsMain.value(0, QStringLiteral("OrderNo")).toString();
+                QList<int> serials;
+                for (int r = 0; r < sale.dtsDetail.rowCount(); ++r)
+                    serials << line(r, "SerialNo").toInt();
+                sale.NewSale();
+                ClearCurrentSale();
+                ASSERT_TRUE(sale.CheckReturnOrder(sold)) << hints.join(u'|').toStdString();
+                for (const int serial : serials)
+                    sale.LoadReturnLines(sold, serial);
+                pay();
+                ASSERT_FALSE(HasFatalFailure());
+                EXPECT_DOUBLE_EQ(sale.realAmount(), -(50 + k.goods + k.added));
+                EXPECT_DOUBLE_EQ(CurrentSale().fltCardPoints, before);
+
+                if (offline) {
+                    EXPECT_EQ(pointsOn(server(), code), before);
+                    Till().blnNetMode = true;
+                    EXPECT_EQ(UploadLocalData([](const QString &) { return true; }), 2);
+                }
+                EXPECT_DOUBLE_EQ(pointsOn(server(), code), before);
+                EXPECT_DOUBLE_EQ(pointsOn(local(), code), before);
+            }
+        }
+    }
+}
+
+// 会员价销售不积分 reaches what a promotion adds as it reaches its goods: member-priced goods of a
+// promotion earn nothing with the box ticked, and neither does the rebate or the money added.
+TEST_P(CardPointsTest, MemberPricedPromotionGoodsTakeWhatTheyAddedOutOfThePoints)
+{
+    const struct Kind {
+        int kind;
+        double cxQty, giftQty, addMoney, added;
+    } kinds[] = {{3, 1, 1, 10, 10}, {4, 100, 10, 0, -10}, {10, 100, 20, 0, 20}};
+    sellingPromotions();
+    for (Connection *side : {&server(), &local()}) {
+        for (const Kind &k : kinds) {
+            const QString goods = QStringLiteral("P%1").arg(k.kind);
+            addGoods(goods, 120, {{QStringLiteral("MemberPrice"), 100}}, side);
+            addPromotion(QStringLiteral("CX%1").arg(k.kind), k.kind, k.cxQty, k.giftQty, k.addMoney, {goods}, QStringLiteral("S01"), 0, 100, side);
+        }
+    }
+    Options().SPNotDiscount = false;
+    int n = 0;
+    for (const bool offline : {false, true}) {
+        for (const bool memberPricesEarnNone : {true, false}) {
+            for (const Kind &k : kinds) {
+                SCOPED_TRACE(QStringLiteral("kind %1, 会员价销售不积分 %2, %3").arg(k.kind).arg(memberPricesEarnNone).arg(offline ? "offline" : "connected").toStdString());
+                const QString code = QStringLiteral("V%1").arg(++n);
+                for (Connection *side : {&server(), &local()})
+                    addCard(code, QStringLiteral("会员价消费"), 100, 0, 0, side);
+                Options().VIPNotDiscount = memberPricesEarnNone;
+                Till().blnNetMode = !offline;
+                takeCard(code);
+                ASSERT_TRUE(sale.AddGoods(QStringLiteral("O")));
+                ASSERT_TRUE(sale.AddGoods(QStringLiteral("P%1").arg(k.kind)));
+                pay();
+                ASSERT_FALSE(HasFatalFailure());
+                EXPECT_DOUBLE_EQ(sale.realAmount(), 150 + k.added);
+                const double earned = 50 + (memberPricesEarnNone ? 0 : 100 + k.added);
+                EXPECT_DOUBLE_EQ(CurrentSale().fltCardPoints, earned);
+                if (offline) {
+                    Till().blnNetMode = true;
+                    EXPECT_EQ(UploadLocalData([](const QString &) { return true; }), 1);
+                }
+                EXPECT_DOUBLE_EQ(pointsOn(server(), code), earned);
+            }
+        }
+    }
+}
+
+// The round-off at checkout lowers what a sale earns points on, never below nothing; a return's
+// round-off never makes it give points.
+TEST(SalePointsBase, TheRoundOffNeverTurnsASaleIntoALoss)
+{
+    const struct {
+        double amount, real, noPoint, base;
+    } cases[] = {
+        {100, 99.5, 100, 0},     // every line earns none, rounded down
+        {100, 99.5, 40, 59.5},   // the round-off comes off the points
+        {-100, -99.5, -100, 0},  // a return of lines that earned none
+        {-100, -99.5, 0, -99.5},
+        {50, 50, 150, -100},     // an exchange: the line taken back earned, the new one earns none
+    };
+    for (const auto &c : cases)
+        EXPECT_DOUBLE_EQ(PointsBaseOfSale(c.amount, c.real, c.noPoint), c.base) << c.amount << ' ' << c.real << ' ' << c.noPoint;
 }
 
 TAVRO_INSTANTIATE_ENGINES(CardPointsTest);

@@ -15,10 +15,14 @@ namespace tavro::db {
 // ---- column settings (XTSqlField)
 
 // Display format of a figure by its kind, told by the field's name (the settings rows carry no
-// decimals): percentages (discounts, rates) and amounts at most 2 decimals, prices and quantities
-// at most 3, trailing zeros dropped; empty for anything else (codes, counts, texts). What a grid's
+// decimals): percentages (discounts, rates), amounts and card points at most 2 decimals, prices
+// and quantities at most 3, trailing zeros dropped; empty for anything else (codes, counts, texts). What a grid's
 // cell shows and its print prints: values and what an editor offers keep every digit.
 QString figureFormat(const QString &fieldName);
+// A card's points as a person reads them, wherever no grid shows them (labels, receipts): two
+// places, their decimal digits rounded half away from zero, trailing zeros dropped, as
+// figureFormat's points format shows them in a grid. The stored figure is not changed.
+QString pointsText(double points);
 
 // What a user may change of one column; serialNo and fieldName as read find the row again.
 struct ClientColumn {

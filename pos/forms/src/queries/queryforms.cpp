@@ -4,6 +4,7 @@
 #include "tavro/pos/posdata.h"
 #include "tavro/pos/receipt.h"
 #include "tavro/pos/tillprint.h"
+#include "tavro/database/layouts.h"
 #include "tavro/platform/sqltext.h"
 #include "tavro/widgets/datagrid.h"
 #include "tavro/widgets/formbuild.h"
@@ -25,10 +26,14 @@ namespace {
 
 const QString kNoQueryRight = QStringLiteral("对不起，您没有权限使用该功能, 请与后台管理员联系！");
 
-DataGrid *listGrid(QWidget *parent, const char *name, Dataset *data, const QVector<GridColumn> &columns)
+DataGrid *listGrid(QWidget *parent, const char *name, Dataset *data, QVector<GridColumn> columns)
 {
     auto *g = named<DataGrid>(parent, name);
     g->setDataset(data);
+    // Each figure reads at the places of its kind, as the back office's grids show it.
+    for (GridColumn &c : columns)
+        if (c.displayFormat.isEmpty())
+            c.displayFormat = db::figureFormat(c.fieldName);
     g->setColumns(columns);
     g->setReadOnly(true);
     g->setRowSelect(true);

@@ -2,6 +2,7 @@
 // cards and the earlier sale of a return.
 #include "tavro/pos/saleforms.h"
 #include "tavro/platform/numbertext.h"
+#include "tavro/database/layouts.h"
 
 #include "tavro/pos/checkout.h"
 #include "tavro/pos/posdata.h"
@@ -400,6 +401,13 @@ void TfrmSelectCards::clearCardShown()
         w->hide();
     for (QLabel *l : {lblCardType, lblCardDiscountType, lblHoldeNAme, lblSendName, lblSendDate, lblValidate, lblDiscount2, lblAmount2, lblPointCount2})
         l->clear();
+    m_points = 0;
+}
+
+void TfrmSelectCards::showPoints(double points)
+{
+    m_points = points;
+    lblPointCount2->setText(db::pointsText(points));
 }
 
 bool TfrmSelectCards::eventFilter(QObject *watched, QEvent *event)
@@ -505,9 +513,13 @@ void TfrmSelectCards::topUp()
     if (!pad.blnSave)
         return;
     const double paid = pad.fltResult, bonus = pad.fltResult2;
-    // The window shows what the card will hold; nothing is booked without an amount paid.
-    lblAmount2->setText(numberToText((ok ? before : 0) + paid + bonus));
-    RunGuarded([&] { TopUpCard(card, ok ? before : 0, paid, bonus); });
+    bool booked = false;
+    RunGuarded([&] { booked = TopUpCard(card, ok ? before : 0, paid, bonus); });
+    // The window shows what the card holds now; nothing is booked without an amount paid.
+    if (booked)
+        lblAmount2->setText(numberToText((ok ? before : 0) + paid + bonus));
+    else
+        showStoredCard(card);
 }
 
 void TfrmSelectCards::adjustPoints()
@@ -515,8 +527,8 @@ void TfrmSelectCards::adjustPoints()
     const QString card = CurrentSale().strCardCode;
     if (!cardCommandReady(suibtADDPoint, RightPoints, QStringLiteral("对不起，您没有冲减积分的权限！"), card))
         return;
-    bool ok = false;
-    const double before = lblPointCount2->text().toDouble(&ok);
+    // The points before are the card's as read, not their two places shown.
+    const double before = m_points;
     TfrmRootInput pad(this);
     pad.setWindowTitle(QStringLiteral("冲减积分"));
     pad.lblMsg->setText(QStringLiteral("积分"));
@@ -527,9 +539,25 @@ void TfrmSelectCards::adjustPoints()
         return;
     const double points = pad.fltResult;
     bool booked = false;
-    RunGuarded([&] { booked = AdjustCardPoints(card, ok ? before : 0, points); });
+    RunGuarded([&] { booked = AdjustCardPoints(card, before, points); });
     if (booked)
-        lblPointCount2->setText(numberToText((ok ? before : 0) + points));
+        showPoints(before + points);
+    else
+        showStoredCard(card);
+}
+
+void TfrmSelectCards::showStoredCard(const QString &card)
+{
+    // A write not done shows what is stored where the till works now: the set's figures or, the
+    // till gone offline, its copy's, which the refused write left as they were.
+    RunGuarded([&] {
+        const Dataset stored = workConnection().query(
+            QStringLiteral("SELECT COALESCE(Amount,0) AS Amount, COALESCE(PointTotal,0) AS PointTotal FROM QTCards WHERE CardsCode=?"), Params{card});
+        if (stored.isEmpty())
+            return;
+        lblAmount2->setText(numberToText(stored.toDouble(QStringLiteral("Amount"))));
+        showPoints(stored.toDouble(QStringLiteral("PointTotal")));
+    });
 }
 
 void TfrmSelectCards::accept()
@@ -568,7 +596,7 @@ void TfrmSelectCards::accept()
     lblValidate->setText(card.isNull(QStringLiteral("BeginDate")) ? QString() : card.toDateTime(QStringLiteral("BeginDate")).toString(QStringLiteral("yyyy-MM-dd")));
     lblDiscount2->setText(numberToText(sv.fltCardDiscount));
     lblAmount2->setText(numberToText(sv.fltCardBalance));
-    lblPointCount2->setText(numberToText(sv.fltCardPoints));
+    showPoints(sv.fltCardPoints);
     // The balance only for a stored-value card; the discount for the kinds that give one.
     const bool storedValue = sv.intCardKind == 2;
     for (QWidget *w : {static_cast<QWidget *>(lblAmount1), static_cast<QWidget *>(lblAmount2), static_cast<QWidget *>(suibtAddAmount)})

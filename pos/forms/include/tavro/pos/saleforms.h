@@ -151,11 +151,16 @@ private:
     // The card box emptied, the discount and balance labels and the two card buttons hidden,
     // every value label emptied.
     void clearCardShown();
+    // The card's points as read (or adjusted) and shown in lblPointCount2 at two places.
+    void showPoints(double points);
+    double m_points = 0;
     SaleValues m_before;
     bool m_confirmed = false;
     // A card command may run: its button is offered, the cashier has its right (else noRight),
     // a card is accepted and the till is connected; each refusal told.
     bool cardCommandReady(QPushButton *command, int right, const QString &noRight, const QString &card);
+    // The card's balance and points as stored where the till works now.
+    void showStoredCard(const QString &card);
 };
 
 // "选择退货单": a line of an earlier sale of this store within the return period.

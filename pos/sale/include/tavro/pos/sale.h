@@ -41,11 +41,24 @@ constexpr int kNoPromotion = -1;
 constexpr int kPromotionLine = -2;
 // The rebate pseudo goods of the back office.
 inline const QString kRebateGoodsCode = QStringLiteral("ZS001");
+// The memo of a line taken back, followed by the earlier sale's number.
+inline const QString kReturnMark = QStringLiteral("退：");
 
 // Quantity x price x discount / 100 read back through a fixed-point text of `decimals` places,
 // as the receipts and the stored rows show it.
 double RoundAmount(double value, int decimals);
 double LineAmount(double quantity, double price, double discount);   // [Options] AmountPoint
+
+struct TillOptions;
+// The amount of a sale's lines that earns points, by the options that leave lines out (促销商品不积分,
+// 会员价销售不积分). The lines a promotion added earn in the share its goods earn; the lines sold
+// earn nothing below nothing, and only lines taken back ("退：", or sold at a negative quantity)
+// take points back.
+double PointsBaseOfLines(const Dataset &lines, const TillOptions &opt);
+// What a saved sale earns points on: its paid amount less the amount earning none, where the
+// round-off of checkout (amount to realAmount) never turns a sale's points into a loss or a
+// return's into a gain.
+double PointsBaseOfSale(double amount, double realAmount, double noPointAmount);
 
 // ---- prices (on the work-mode connection)
 double GetPriceByStoreLevel(const QString &goodsNo);

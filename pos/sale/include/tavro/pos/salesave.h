@@ -41,6 +41,9 @@ bool SaveSaleOrder(const Dataset &dtsMain, const Dataset &dtsDetail, bool addToS
 // that conn does not know), named by line and field as the documents name theirs; empty when none.
 QString CheckSaleOrder(Connection &conn, const Dataset &dtsMain, const Dataset &dtsDetail);
 
+// The points a saved sale earns (negative for a return), before the gift points it spent.
+double SalePoints(const Dataset &dtsMain, const CardBooking &booking);
+
 // The parts of a save, each on conn inside the caller's transaction.
 // Returns the points booked (the change of the card's points).
 double UpdateCardTotals(Connection &conn, const Dataset &dtsMain, const CardBooking &booking, bool onServer);
@@ -60,6 +63,9 @@ double StoredValueRefund(const Dataset &dtsMain, const Dataset &dtsDetail, doubl
 
 // Points spent on gift lines of a stored sale (header and line tables of the local file).
 double GetGiftAmountOfOrder(const QString &headerTable, const QString &detailTable, const QString &orderNo);
+// The points a stored or suspended sale spent on gifts: its header's GiftPoints, written when it
+// was rung up; for a sale of an earlier version, the reference prices of its gift lines.
+double GiftPointsOfOrder(const Dataset &header, const QString &headerTable, const QString &detailTable, const QString &orderNo);
 
 // Moves offline sales and closed shifts to the server (connected only). askOldSales is asked
 // "存在非当天的销售数据，是否上传？" when the file holds sales of an earlier day; No uploads nothing.
