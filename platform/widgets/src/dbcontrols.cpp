@@ -1,5 +1,6 @@
 #include "tavro/widgets/dbcontrols.h"
 
+#include "tavro/widgets/datagrid.h"
 #include "tavro/widgets/dateinput.h"
 #include "tavro/widgets/radiogroup.h"
 
@@ -222,6 +223,12 @@ QVariant DataBinder::currentValue(const QString &field) const
     return m_dataset->value(field);
 }
 
+void DataBinder::setFigureFormats(std::function<QString(const QString &)> formatOf)
+{
+    m_formatOf = std::move(formatOf);
+    refresh();
+}
+
 void DataBinder::refresh()
 {
     if (m_writing)
@@ -248,7 +255,8 @@ void DataBinder::show(const Binding &b)
         // A withheld figure is shown as its mask and takes nothing typed.
         if (isWithheld(v))
             edit->setReadOnly(true);
-        const QString text = v.isNull() ? QString() : masked ? m_mask : m_dataset->text(b.field);
+        const QString format = edit->isReadOnly() && m_formatOf ? m_formatOf(b.field) : QString();
+        const QString text = v.isNull() ? QString() : masked ? m_mask : !format.isEmpty() ? displayText(v, format) : m_dataset->text(b.field);
         if (edit->text() != text)
             edit->setText(text);
         break;

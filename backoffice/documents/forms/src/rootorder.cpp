@@ -364,6 +364,8 @@ void TfrmRootOrder::IniForm()
         initDbGrid(dbgDetail, strDDataSQL);  // the lines' opening has laid the grid out already
     // The header shows a hidden figure (a total of cost) as its print does.
     binder->setMaskedFields(HiddenFigureFields(), PriceMaskedFormat);
+    // A read-only figure (已收款, 本单合计收款) reads as the footer and the print read it.
+    binder->setFigureFormats(&core::FigureFormat);
     BuildPrintMenu();
 }
 

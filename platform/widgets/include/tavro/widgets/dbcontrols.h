@@ -4,6 +4,7 @@
 #include "tavro/platform/dataset.h"
 
 #include <QComboBox>
+#include <functional>
 #include <QDate>
 #include <QList>
 #include <QObject>
@@ -48,6 +49,10 @@ public:
     // The line inputs of these fields show mask in place of a value (nothing when null), are
     // read-only and never write: a figure the user may not see.
     void setMaskedFields(const QStringList &fields, const QString &mask);
+    // The display format of a field's figure (formatNumber; empty: as it is). A read-only line
+    // input shows its figure so, as the grid's footer and the print do; one a person types into
+    // keeps every digit.
+    void setFigureFormats(std::function<QString(const QString &field)> formatOf);
 
     void bind(QLineEdit *edit, const QString &field);
     void bind(QPlainTextEdit *memo, const QString &field);
@@ -130,6 +135,7 @@ private:
     bool m_readOnly = false;
     QStringList m_masked;
     QString m_mask;
+    std::function<QString(const QString &)> m_formatOf;
 };
 
 // ---- a combo box that shows the rows of a list and writes the chosen row's key into a field of
