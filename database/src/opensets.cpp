@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QSet>
 #include <QTimer>
 #include <map>
 #include <memory>
@@ -98,8 +99,13 @@ QString openSetLock(const QString &name)
 
 bool takeRestoreLock(Connection &conn, const QString &name)
 {
-    if (restoreLocks().count(name))
-        return true;
+    // A session the server lost (a restart, a network drop, an ended session) holds nothing: it
+    // is taken again, so that a live program stays named.
+    if (const auto it = restoreLocks().find(name); it != restoreLocks().end()) {
+        if (it->second->ping())
+            return true;
+        restoreLocks().erase(it);
+    }
     ConnectParams p = conn.params();
     p.database.clear();
     auto session = std::make_unique<Connection>();
@@ -121,6 +127,33 @@ void releaseRestoreLock(const QString &name)
         // Closing the session below drops it all the same.
     }
     restoreLocks().erase(it);
+}
+
+// The sets whose record still names this process after its hold ended on a connection that could
+// no longer write it: cleared at the process's next hold or announcement.
+QSet<QString> &recordsToClear()
+{
+    static QSet<QString> names;
+    return names;
+}
+
+void clearRestoreRecord(Connection &conn, const QString &name)
+{
+    conn.guarded([&] {
+        conn.exec(QStringLiteral("UPDATE msdb.SetRestores SET HostName=NULL, ProcessId=NULL, ProgramName=NULL WHERE DBName=? AND HostName=? AND ProcessId=?"),
+                  Params{name, hostName(), processId()});
+    });
+    recordsToClear().remove(name);
+}
+
+void clearLeftRestoreRecords(Connection &conn)
+{
+    for (const QString &name : QSet<QString>(recordsToClear())) {
+        if (restoreLocks().count(name))
+            recordsToClear().remove(name);   // held again since
+        else
+            clearRestoreRecord(conn, name);
+    }
 }
 
 struct RestoreRow {
@@ -170,6 +203,7 @@ bool announceOpenSet(Connection &conn, const QString &dbName)
     const QString program = QCoreApplication::applicationName().left(100);
     // The program's lock is held before its record names it: whoever reads the record finds it.
     const QString lock = openSetLock(name);
+    clearLeftRestoreRecords(conn);
     const QVariant key = takeRestoreLock(conn, lock) ? QVariant(restoreLockKey(lock)) : QVariant(QMetaType(QMetaType::Int));
     return conn.guarded([&] {
         Transaction t(conn);
@@ -185,19 +219,35 @@ bool announceOpenSet(Connection &conn, const QString &dbName)
     });
 }
 
-void withdrawOpenSet(Connection &conn, const QString &dbName)
+namespace {
+
+// Removes this process's records that condition (on DBName) picks, and lets their locks go.
+void withdrawOwn(Connection &conn, const QString &dbCondition, const QString &dbName)
 {
     ensureRegistry(conn);
     QString condition = QStringLiteral("HostName=? AND ProcessId=?");
     Params params{hostName(), processId()};
-    if (!dbName.trimmed().isEmpty()) {
-        condition += QStringLiteral(" AND DBName=?");
+    if (!dbCondition.isEmpty()) {
+        condition += QStringLiteral(" AND DBName") + dbCondition;
         params << dbName.trimmed().toLower();
     }
     const Dataset mine = conn.query(QStringLiteral("SELECT DBName FROM msdb.OpenSets WHERE ") + condition, params);
     conn.guarded([&] { conn.exec(QStringLiteral("DELETE FROM msdb.OpenSets WHERE ") + condition, params); });
     for (int r = 0; r < mine.rowCount(); ++r)
         releaseRestoreLock(openSetLock(mine.value(r, 0).toString()));
+}
+
+} // namespace
+
+void withdrawOpenSet(Connection &conn, const QString &dbName)
+{
+    withdrawOwn(conn, dbName.trimmed().isEmpty() ? QString() : QStringLiteral("=?"), dbName);
+}
+
+void leaveOtherOpenSets(Connection &conn)
+{
+    const QString now = conn.currentDatabase();
+    withdrawOwn(conn, now.isEmpty() ? QString() : QStringLiteral("<>?"), now);
 }
 
 QList<OpenSetUser> otherOpenSetUsers(Connection &conn, const QString &dbName)
@@ -286,6 +336,7 @@ void holdSetForRestore(Connection &conn, const QString &dbName)
         if (!takeRestoreLock(conn, name))
             throw DbError(restoringMessage(dbName, QStringLiteral("其他程序")), DbError::Kind::Conflict);
         try {
+            clearLeftRestoreRecords(conn);
             if (r.found)
                 conn.exec(QStringLiteral("UPDATE msdb.SetRestores SET HostName=?, ProcessId=?, ProgramName=?, Started=GetDate() WHERE DBName=?"),
                           Params{hostName(), processId(), program, name});
@@ -310,11 +361,16 @@ void noteSetReplaced(Connection &conn, const QString &dbName)
 void releaseSetFromRestore(Connection &conn, const QString &dbName)
 {
     const QString name = dbName.trimmed().toLower();
-    conn.guarded([&] {
-        conn.exec(QStringLiteral("UPDATE msdb.SetRestores SET HostName=NULL, ProcessId=NULL, ProgramName=NULL WHERE DBName=? AND HostName=? AND ProcessId=?"),
-                  Params{name, hostName(), processId()});
-    });
+    // The lock is the hold: it goes first, whatever the record's update does. A record left naming
+    // this process reads as nobody's hold (its lock is free) until it is cleared.
     releaseRestoreLock(name);
+    recordsToClear().insert(name);
+    try {
+        clearRestoreRecord(conn, name);
+    } catch (const std::exception &) {
+        // The work session is gone (the server's idle limit, a network drop): cleared at the
+        // next hold or announcement.
+    }
 }
 
 SetRestoreHold::SetRestoreHold(Connection &conn, const QString &dbName) : m_conn(conn), m_dbName(dbName)
@@ -324,13 +380,14 @@ SetRestoreHold::SetRestoreHold(Connection &conn, const QString &dbName) : m_conn
 
 SetRestoreHold::~SetRestoreHold()
 {
-    if (m_kept)
-        return;
-    try {
-        releaseSetFromRestore(m_conn, m_dbName);
-    } catch (const std::exception &) {
-        // Released when this process ends.
-    }
+    if (!m_kept)
+        release();
+}
+
+void SetRestoreHold::release()
+{
+    m_kept = true;
+    releaseSetFromRestore(m_conn, m_dbName);
 }
 
 // ---- the set this program logged in to
@@ -350,15 +407,14 @@ public:
     {
         try {
             const QString now = m_conn.isOpen() ? m_conn.currentDatabase() : QString();
-            if (now.compare(m_announced, Qt::CaseInsensitive) != 0 && !m_announced.isEmpty() && m_conn.isOpen())
-                withdrawOpenSet(m_conn, m_announced);
+            // A program works in one set: whatever else it recorded (a set the login wizard
+            // entered and left) it holds no longer.
+            if (m_conn.isOpen())
+                leaveOtherOpenSets(m_conn);
             // A set under another program's restore is not recorded: the program meets the
             // restore at its next command.
-            if (!now.isEmpty() && !announceOpenSet(m_conn, now)) {
-                m_announced.clear();
-                return;
-            }
-            m_announced = now;
+            if (!now.isEmpty())
+                announceOpenSet(m_conn, now);
         } catch (const std::exception &) {
             // A lost connection is the recovery's business; the record is renewed after it.
         }
@@ -375,7 +431,6 @@ public:
 private:
     Connection &m_conn;
     QTimer m_timer;
-    QString m_announced;
 };
 
 OpenSetBeacon *g_beacon = nullptr;

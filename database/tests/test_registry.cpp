@@ -288,6 +288,87 @@ TEST_P(RegistryTest, ARestoresHoldOutlivesTheServersIdleLimit)
     db::releaseSetFromRestore(release, set);
 }
 
+// A restore's hold ends when its program lets go, whatever became of the session it was taken on
+// (closed; on the server also ended under it, as an idle limit or a network drop ends it): its
+// lock goes at once, so that read as another computer's the hold holds nothing, and the record
+// still naming this program is cleared at its next announcement.
+TEST_P(RegistryTest, ARestoreHoldEndsWhenItsHolderLetsGoWhateverBecameOfItsSession)
+{
+    char buf[256] = {};
+    ::gethostname(buf, sizeof buf - 1);
+    const QString here = QString::fromLocal8Bit(buf).isEmpty() ? QStringLiteral("localhost") : QString::fromLocal8Bit(buf).left(100);
+    const ConnectParams p = conn->params();
+    for (const bool ended : {false, true}) {
+        if (ended && engine() != Engine::PostgreSQL)
+            continue;
+        SCOPED_TRACE(ended ? "the session ended by the server" : "the session closed");
+        const QString set = uniqueDatabaseName(QStringLiteral("letgo")).toLower();
+        const auto cleanup = qScopeGuard([&] { conn->exec(QStringLiteral("DELETE FROM msdb.SetRestores WHERE DBName=?"), Params{set}); });
+        Connection program;
+        program.open(p);
+        {
+            const db::SetRestoreHold hold(program, set);
+            if (ended) {
+                const QVariant pid = program.scalar(QStringLiteral("SELECT pg_backend_pid()"));
+                conn->exec(QStringLiteral("SELECT pg_terminate_backend(?)"), Params{pid});
+                tavro::test::waitUntil([&] { return conn->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid=?"), Params{pid}).toInt() == 0; });
+            } else {
+                program.close();
+            }
+        }
+        // Named as it would be by a restore on another computer, which only its lock keeps alive.
+        conn->exec(QStringLiteral("UPDATE msdb.SetRestores SET HostName='till-2', ProcessId=1 WHERE DBName=?"), Params{set});
+        EXPECT_FALSE(db::setRestoreState(*conn, set).restoring);
+        // As the record was left naming this program: the next announcement clears it.
+        conn->exec(QStringLiteral("UPDATE msdb.SetRestores SET HostName=?, ProcessId=? WHERE DBName=?"), Params{here, qint64(::getpid()), set});
+        ASSERT_TRUE(db::announceOpenSet(*conn, set));
+        EXPECT_TRUE(conn->scalar(QStringLiteral("SELECT HostName FROM msdb.SetRestores WHERE DBName=?"), Params{set}).isNull());
+        db::withdrawOpenSet(*conn, set);
+    }
+}
+
+// A program's record of an open set lives while its lock does: a lock session the server lost (a
+// restart, an ended session) is taken again at the next beat, so that a live program is named, and
+// a set the program left (the login wizard entered it and went elsewhere) is withdrawn.
+TEST_P(RegistryTest, AProgramsRecordFollowsItsLockAndTheSetItWorksIn)
+{
+    const QString left = uniqueDatabaseName(QStringLiteral("left")).toLower();
+    const QString kept = uniqueDatabaseName(QStringLiteral("kept")).toLower();
+    const auto cleanup = qScopeGuard([&] { db::withdrawOpenSet(*conn); });
+    const auto records = [&](const QString &set) {
+        return conn->scalar(QStringLiteral("SELECT COUNT(*) FROM msdb.OpenSets WHERE DBName=? AND ProcessId=?"), Params{set, qint64(::getpid())}).toInt();
+    };
+    ASSERT_TRUE(db::announceOpenSet(*conn, left));
+    ASSERT_TRUE(db::announceOpenSet(*conn, kept));
+    // The connection works in neither of them: both go.
+    conn->useDatabase(QString());
+    db::leaveOtherOpenSets(*conn);
+    EXPECT_EQ(records(left), 0);
+    EXPECT_EQ(records(kept), 0);
+    if (engine() != Engine::PostgreSQL)
+        return;
+    ASSERT_TRUE(db::announceOpenSet(*conn, kept));
+    const QVariant key = conn->scalar(QStringLiteral("SELECT LockKey FROM msdb.OpenSets WHERE DBName=? AND ProcessId=?"), Params{kept, qint64(::getpid())});
+    const auto lockSessions = [&] {
+        const Dataset rows = conn->query(QStringLiteral("SELECT pid FROM pg_locks WHERE locktype='advisory' AND objsubid=2 AND granted AND objid::bigint=?"),
+                                         Params{qint64(quint32(key.toInt()))});
+        QVariantList pids;
+        for (int r = 0; r < rows.rowCount(); ++r)
+            pids << rows.value(r, 0);
+        return pids;
+    };
+    const QVariantList before = lockSessions();
+    ASSERT_EQ(before.size(), 1);
+    conn->exec(QStringLiteral("SELECT pg_terminate_backend(?)"), Params{before.first()});
+    tavro::test::waitUntil([&] { return lockSessions().isEmpty(); });
+    ASSERT_TRUE(db::announceOpenSet(*conn, kept));
+    EXPECT_EQ(lockSessions().size(), 1);
+    // Read as another computer's program, which only its lock keeps alive: it is named.
+    conn->exec(QStringLiteral("UPDATE msdb.OpenSets SET HostName='till-2' WHERE DBName=? AND ProcessId=?"), Params{kept, qint64(::getpid())});
+    EXPECT_EQ(db::otherOpenSetUsers(*conn, kept).size(), 1);
+    conn->exec(QStringLiteral("DELETE FROM msdb.OpenSets WHERE DBName=?"), Params{kept});
+}
+
 TAVRO_INSTANTIATE_ENGINES(RegistryTest);
 
 } // namespace

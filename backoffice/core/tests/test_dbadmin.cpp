@@ -2,7 +2,9 @@
 #include "tavro/core/config.h"
 #include "tavro/platform/inifile.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <QScopeGuard>
 #include <QApplication>
 #include <QFile>
 
@@ -218,6 +220,56 @@ TEST_P(DbAdminTest, BackupAndRestoreRoundTrip)
     ASSERT_TRUE(UseDatabase(db(), dbName));
     EXPECT_EQ(LookupField(QStringLiteral("JBUser"), QStringLiteral("UserNo"), QStringLiteral("UserName"), QStringLiteral("001")),
               QStringLiteral("O'Brien"));
+}
+
+// A restore declined at its question, or refused for a program it cannot cut off, lets the set go
+// before it says so: nothing holds the set while its box is shown, and the work session may end
+// under the box (the server's idle limit, a network drop) without a hold left behind.
+TEST_P(DbAdminTest, ARestoreThatDoesNotGoOnLetsTheSetGoBeforeItsBox)
+{
+    const bool server = engine() == tavro::test::Engine::PostgreSQL;
+    const QString set = dbName.toLower();
+    // Another computer's program has the set open; on the server the fixture's own second
+    // connection works in it too, so the question is asked there.
+    Connection registry;
+    registry.open(tavro::test::paramsFor(engine()));
+    db::ensureRegistry(registry);
+    registry.exec(QStringLiteral("INSERT INTO msdb.OpenSets (DBName, HostName, ProcessId, ProgramName, Heartbeat) VALUES (?, 'till-2', 1, 'QTTavro', GetDate())"),
+               Params{set});
+    const auto cleanup = qScopeGuard([&] {
+        registry.exec(QStringLiteral("DELETE FROM msdb.OpenSets WHERE DBName=?"), Params{set});
+        registry.exec(QStringLiteral("DELETE FROM msdb.SetRestores WHERE DBName=?"), Params{set});
+    });
+    const QVariant workSession = server ? db().scalar(QStringLiteral("SELECT pg_backend_pid()")) : QVariant();
+    struct AtTheBox : RecordingPresenter {
+        std::function<void()> told;
+        QMessageBox::StandardButton present(const MessageBoxRequest &request) override
+        {
+            if (request.buttons == QMessageBox::Ok)
+                told();
+            return RecordingPresenter::present(request);
+        }
+    } boxes;
+    const ScopedMessagePresenter scope(&boxes);
+    boxes.answers = {QMessageBox::No};
+    QStringList namedAtTheBox;
+    boxes.told = [&] {
+        namedAtTheBox << registry.scalar(QStringLiteral("SELECT COALESCE(HostName,'') FROM msdb.SetRestores WHERE DBName=?"), Params{set}).toString();
+        if (server)
+            conn->exec(QStringLiteral("SELECT pg_terminate_backend(?)"), Params{workSession});
+    };
+    EXPECT_FALSE(KillDatabaseSessions(db(), dbName));
+    ASSERT_EQ(boxes.shown.size(), server ? 2 : 1);
+    if (server)
+        EXPECT_EQ(boxes.last().text, NothingRestoredMessage);
+    else
+        EXPECT_THAT(boxes.last().text.toStdString(), ::testing::StartsWith("以下程序正在使用该帐套"));
+    EXPECT_EQ(namedAtTheBox, QStringList{QString()});
+    // Nothing holds it: named as another computer's restore, which only its lock keeps alive.
+    registry.exec(QStringLiteral("UPDATE msdb.SetRestores SET HostName='till-3', ProcessId=1 WHERE DBName=?"), Params{set});
+    EXPECT_FALSE(db::setRestoreState(registry, set).restoring);
+    db().close();
+    db().open(tavro::test::paramsFor(engine(), dbName));
 }
 
 TEST_P(DbAdminTest, RestoreFailureIsShownWithItsReason)

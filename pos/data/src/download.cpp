@@ -3,7 +3,10 @@
 #include "tavro/pos/localdb.h"
 #include "tavro/pos/posdata.h"
 #include "tavro/pos/tillconfig.h"
+#include "tavro/database/accountdb.h"
 #include "tavro/platform/dataset.h"
+
+#include <optional>
 
 namespace tavro::pos {
 
@@ -21,6 +24,7 @@ void Downloader::step(const QString &message)
 
 void Downloader::reportTableError(const QString &table, const QString &text)
 {
+    m_tableFailed = true;
     const QString message = QStringLiteral("下载表") + table + QStringLiteral("出错！！原因：") + text;
     if (m_tableError)
         m_tableError(message);
@@ -157,6 +161,31 @@ void Downloader::DownloadPromotions()
 }
 
 void Downloader::DownloadBaseData(DownloadMode mode, bool withPromotions)
+{
+    // The restores the set has been through, against those of the set the copy came from. A copy
+    // that names no set yet is taken as of this set as it is.
+    const QString set = m_server.currentDatabase().toLower();
+    std::optional<int> restores;
+    try {
+        if (!set.isEmpty())
+            restores = db::setRestoreState(m_server, set).restoreNo;
+    } catch (const UserError &) {
+    }
+    const QVariant copied = restores ? m_local.scalar(QStringLiteral("SELECT RestoreNo FROM DownSet WHERE DBName=?"), Params{set}) : QVariant();
+    const bool replaced = restores && !copied.isNull() && copied.toInt() != *restores;
+    if (replaced)
+        mode = DownloadMode::Whole;
+    m_tableFailed = false;
+    downloadAll(mode, withPromotions);
+    if (restores && (copied.isNull() || replaced) && !m_tableFailed) {
+        Transaction t(m_local);
+        m_local.exec(QStringLiteral("DELETE FROM DownSet WHERE DBName=?"), Params{set});
+        m_local.exec(QStringLiteral("INSERT INTO DownSet (DBName, RestoreNo) VALUES (?, ?)"), Params{set, *restores});
+        t.commit();
+    }
+}
+
+void Downloader::downloadAll(DownloadMode mode, bool withPromotions)
 {
     const auto S = [](const char *s) { return QString::fromUtf8(s); };
     step(S("正在从服务器下载更新的基本资料,请稍候.........."));

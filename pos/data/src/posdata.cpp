@@ -338,7 +338,15 @@ QString ServerSetRefusal()
     return ServerSetRefusal(DMFM().conServer);
 }
 
-QString ServerSetRefusal(Connection &server)
+namespace {
+
+// Why the set refuses the till now (empty when it does not), and what becomes of its sales then.
+struct SetRefusal {
+    QString reason;
+    QString salesKept;
+};
+
+SetRefusal setRefusal(Connection &server)
 {
     const QString set = server.currentDatabase();
     if (set.isEmpty())
@@ -346,26 +354,46 @@ QString ServerSetRefusal(Connection &server)
     const db::SetReplacementState state = db::setReplacedSinceLogin(server, set);
     switch (state.replaced) {
     case db::SetReplacement::Restoring:
-        return QStringLiteral("帐套“%1”正在被%2恢复数据，与它的连接已断开。\r系统自动切换到『断网销售』模式，销售保存在本机，恢复完成后切换到【连网销售】并上传数据。")
-            .arg(setCaption(set), state.holder);
+        return {QStringLiteral("帐套“%1”正在被%2恢复数据，与它的连接已断开。").arg(setCaption(set), state.holder),
+                QStringLiteral("，销售保存在本机，恢复完成后切换到【连网销售】并上传数据。")};
     case db::SetReplacement::Restored:
-        return QStringLiteral("帐套“%1”已被其他程序恢复数据，与它的连接已断开。\r系统自动切换到『断网销售』模式，销售保存在本机，请切换到【连网销售】并上传数据。").arg(setCaption(set));
+        return {QStringLiteral("帐套“%1”已被其他程序恢复数据，与它的连接已断开。").arg(setCaption(set)),
+                QStringLiteral("，销售保存在本机，请切换到【连网销售】并上传数据。")};
     case db::SetReplacement::None:
         break;
     }
     return {};
 }
 
-bool ServerSetLost()
+} // namespace
+
+QString ServerSetRefusal(Connection &server, const QString &nothingDone)
+{
+    const SetRefusal refusal = setRefusal(server);
+    if (refusal.reason.isEmpty())
+        return {};
+    const QString offline = QStringLiteral("\r系统自动切换到『断网销售』模式");
+    // A write that kept nothing says so first, and speaks of no sales kept.
+    if (!nothingDone.isEmpty())
+        return nothingDone + QLatin1Char('\r') + refusal.reason + offline + QStringLiteral("。");
+    return refusal.reason + offline + refusal.salesKept;
+}
+
+QString ServerLossReason()
 {
     Connection &server = DMFM().conServer;
     if (!server.ping())
-        return true;
+        return QStringLiteral("网络故障，与服务器的连接已断开。");
     try {
-        return !ServerSetRefusal().isEmpty();
+        return setRefusal(server).reason;
     } catch (const UserError &) {
-        return !server.ping();
+        return server.ping() ? QString() : QStringLiteral("网络故障，与服务器的连接已断开。");
     }
+}
+
+bool ServerSetLost()
+{
+    return !ServerLossReason().isEmpty();
 }
 
 bool ToggleWorkMode()
@@ -505,7 +533,7 @@ int ClaimTillNumber(Connection &server, Connection &local, const QString &shopNo
     if (!own.isNull() && own.toInt() > 0)
         return own.toInt();
     int number = 0;
-    {
+    try {
         // Drawn under the table's key lock, so two tills starting at once get two numbers. Should
         // the till stop before its file has the number, the next start draws another: a gap,
         // never a number used twice.
@@ -515,6 +543,9 @@ int ClaimTillNumber(Connection &server, Connection &local, const QString &shopNo
         server.exec(QStringLiteral("INSERT INTO QTPos (PosNo, ShopNo, HostName, RegDate) VALUES (?, ?, ?, GetDate())"),
                     Params{number, shopNo, QSysInfo::machineHostName().left(100)});
         write.commit();
+    } catch (const UserError &e) {
+        PassServerLoss(e.text(), kTillNotRegistered);
+        throw;
     }
     const QString two = QString::number(number).rightJustified(2, QLatin1Char('0'));
     Transaction t(local);
@@ -583,12 +614,17 @@ bool ChangeCashierPassword(const QString &oldPassword, const QString &newPasswor
     const QString hash = HashedSecret(QStringLiteral("QTCashier"), QStringLiteral("Password"), newPassword);
     // The server takes the change first; the local copy follows, and the next download would
     // bring it anyway. Raising DownLogNo lets other tills of the shop fetch it too.
-    ServerWrite write(server, true);
-    const QVariant max = server.scalar(QStringLiteral("SELECT MAX(DownLogNo) FROM QTCashier"));
-    server.exec(QStringLiteral("UPDATE QTCashier SET Password=?, DownLogNo=? WHERE CashierNo=?"),
-                Params{hash, max.toLongLong() + 1, t.strCashierNo});
-    DMFM().conClient.exec(QStringLiteral("UPDATE QTCashier SET Password=? WHERE CashierNo=?"), Params{hash, t.strCashierNo});
-    write.commit();
+    try {
+        ServerWrite write(server, true);
+        const QVariant max = server.scalar(QStringLiteral("SELECT MAX(DownLogNo) FROM QTCashier"));
+        server.exec(QStringLiteral("UPDATE QTCashier SET Password=?, DownLogNo=? WHERE CashierNo=?"),
+                    Params{hash, max.toLongLong() + 1, t.strCashierNo});
+        DMFM().conClient.exec(QStringLiteral("UPDATE QTCashier SET Password=? WHERE CashierNo=?"), Params{hash, t.strCashierNo});
+        write.commit();
+    } catch (const UserError &e) {
+        PassServerLoss(e.text(), kCashierPasswordNotDone);
+        throw;
+    }
     return true;
 }
 

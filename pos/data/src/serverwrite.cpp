@@ -27,10 +27,26 @@ void ServerWrite::commit()
         m_file->commit();
 }
 
-void PassServerLoss(const QString &text)
+WriteRefused::WriteRefused(const QString &nothingDone, const QString &reason)
+    : DbError(nothingDone + QLatin1Char('\r') + reason, DbError::Kind::Connection), m_nothingDone(nothingDone)
 {
-    if (ServerSetLost())
-        throw DbError(text, DbError::Kind::Connection);
+}
+
+QString NothingDoneOf(const std::exception &error)
+{
+    const auto *refused = dynamic_cast<const WriteRefused *>(&error);
+    return refused ? refused->nothingDone() : QString();
+}
+
+void PassServerLoss(const QString &text, const QString &nothingDone)
+{
+    if (nothingDone.isEmpty()) {
+        if (ServerSetLost())
+            throw DbError(text, DbError::Kind::Connection);
+        return;
+    }
+    if (const QString reason = ServerLossReason(); !reason.isEmpty())
+        throw WriteRefused(nothingDone, reason);
 }
 
 } // namespace tavro::pos

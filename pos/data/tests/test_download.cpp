@@ -3,6 +3,7 @@
 // background worker, and a till killed in the middle of a download.
 #include "postest.h"
 
+#include "tavro/database/accountdb.h"
 #include "tavro/pos/download.h"
 #include "tavro/pos/localdb.h"
 #include "tavro/test/forkedchild.h"
@@ -67,6 +68,47 @@ protected:
         openLocal();
     }
 };
+
+// A restore took rows back in the set under change numbers the till's copy has passed (a card
+// topped up to 620 after the backup, 500 in it; goods made after it): the till's next download,
+// incremental as every start's, downloads the copy again from the start, so it holds what the
+// restored set holds and its marks are the restored set's. The next one is incremental again.
+TEST_P(DownloadTest, ACopyOfASetARestoreReplacedIsDownloadedAgainFromTheStart)
+{
+    connectAndOpen();
+    conn->exec(QStringLiteral("INSERT INTO QTCards (CardNo, CardsCode, Amount, DownLogNo) VALUES ('000001', 'C0001', 500, 5)"));
+    const auto download = [&] {
+        Run r(server(), local());
+        r.d.DownloadBaseData(DownloadMode::Incremental, true);
+        EXPECT_TRUE(r.errors.isEmpty()) << r.errors.join(QLatin1Char('\n')).toStdString();
+        return r.d.rowsFetched();
+    };
+    const auto copy = [&] {
+        return local().scalar(QStringLiteral("SELECT Amount FROM QTCards WHERE CardsCode='C0001'")).toString() + u'/'
+               + QString::number(localCount(QStringLiteral("JBGoods"))) + u'/' + QString::number(GetDownLogNo(local(), QStringLiteral("QTCards")))
+               + u'/' + QString::number(GetDownLogNo(local(), QStringLiteral("JBGoods")));
+    };
+    download();
+    EXPECT_EQ(copy(), QStringLiteral("500/3/5/3"));
+    conn->exec(QStringLiteral("UPDATE QTCards SET Amount=620, DownLogNo=9 WHERE CardsCode='C0001'"));
+    goods(QStringLiteral("D"), QStringLiteral("CG2"), 9, QStringLiteral("新品"));
+    download();
+    EXPECT_EQ(copy(), QStringLiteral("620/4/9/9"));
+    // The restore puts the backup back, and the set counts it.
+    conn->exec(QStringLiteral("UPDATE QTCards SET Amount=500, DownLogNo=5 WHERE CardsCode='C0001'"));
+    conn->exec(QStringLiteral("DELETE FROM JBClothBarCode WHERE GoodsNo='D'"));
+    conn->exec(QStringLiteral("DELETE FROM JBGoods WHERE GoodsNo='D'"));
+    {
+        Connection registry;
+        registry.open(conn->params());
+        const db::SetRestoreHold hold(registry, server().currentDatabase());
+        db::noteSetReplaced(registry, server().currentDatabase());
+    }
+    const qint64 whole = download();
+    EXPECT_EQ(copy(), QStringLiteral("500/3/5/3"));
+    EXPECT_EQ(localCount(QStringLiteral("JBClothBarCode")), 6);
+    EXPECT_LT(download(), whole);
+}
 
 TEST_P(DownloadTest, ASecondRunFetchesOnlyWhatChangedSinceTheMark)
 {

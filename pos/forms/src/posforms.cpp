@@ -1,4 +1,5 @@
 #include "tavro/pos/posforms.h"
+#include "tavro/pos/serverwrite.h"
 
 #include "tavro/pos/posdata.h"
 #include "tavro/widgets/formbuild.h"
@@ -304,7 +305,7 @@ bool ReconnectServer()
     throw UserError(refusal);
 }
 
-bool RecoverLostServer(const std::function<bool()> &reconnect)
+bool RecoverLostServer(const std::function<bool()> &reconnect, const QString &nothingDone)
 {
     if (!Till().blnNetMode)
         return false;
@@ -312,7 +313,7 @@ bool RecoverLostServer(const std::function<bool()> &reconnect)
     if (DMFM().conServer.ping()) {
         // The server answers: the failure was the till's to show, unless a restore has the set.
         try {
-            refusal = ServerSetRefusal();
+            refusal = ServerSetRefusal(DMFM().conServer, nothingDone);
         } catch (const UserError &) {
         }
         if (refusal.isEmpty())
@@ -325,6 +326,9 @@ bool RecoverLostServer(const std::function<bool()> &reconnect)
         } catch (const UserError &e) {
             refusal = e.text();
         }
+        // A write that kept nothing says so before why.
+        if (!nothingDone.isEmpty())
+            refusal = nothingDone + QLatin1Char('\r') + (refusal.isEmpty() ? QStringLiteral("网络故障！系统自动切换到『断网销售』模式。") : refusal);
     }
     ShowMessageBox(refusal.isEmpty() ? QStringLiteral("网络故障！系统自动切换到『断网销售』模式。") : refusal, QStringLiteral("提示"),
                    QMessageBox::Information);
@@ -340,7 +344,7 @@ bool runRecovering(const std::function<void()> &work, bool onlyConnected)
         work();
         return true;
     } catch (const std::exception &error) {
-        if (!RecoverLostServer(ReconnectServer)) {
+        if (!RecoverLostServer(ReconnectServer, NothingDoneOf(error))) {
             ShowError(error);
             return false;
         }

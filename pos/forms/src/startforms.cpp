@@ -281,13 +281,18 @@ void TfrmSelectShop::confirm()
                       QStringLiteral("提示"), QMessageBox::Question))
             return;
         // Two tills choosing at once: only the first takes the shop.
-        ServerWrite write;
-        if (server.exec(QStringLiteral("UPDATE QTShop SET IsRegist=1 WHERE ShopNo=? AND COALESCE(IsRegist,0)=0"), Params{shopNo}) == 0) {
-            ShowHintBox(QStringLiteral("该零售店已被其他收银机选用，请重新选择！"));
-            loadShops();
-            return;
+        try {
+            ServerWrite write;
+            if (server.exec(QStringLiteral("UPDATE QTShop SET IsRegist=1 WHERE ShopNo=? AND COALESCE(IsRegist,0)=0"), Params{shopNo}) == 0) {
+                ShowHintBox(QStringLiteral("该零售店已被其他收银机选用，请重新选择！"));
+                loadShops();
+                return;
+            }
+            write.commit();
+        } catch (const UserError &e) {
+            PassServerLoss(e.text(), kShopNotChosen);
+            throw;
         }
-        write.commit();
         writeShop(Till().strIniFile, shopNo, shop.text(QStringLiteral("StoreNo")));
         blnSelect = true;
         close();
@@ -325,14 +330,25 @@ void TfrmChangePasswor::showEvent(QShowEvent *event)
     }
 }
 
+void TfrmChangePasswor::keyPressEvent(QKeyEvent *event)
+{
+    if (isEnter(event) && focusWidget() == btnOK) {
+        confirm();
+        return;
+    }
+    TfrmRootDialog::keyPressEvent(event);
+}
+
 void TfrmChangePasswor::confirm()
 {
     bool changed = false;
     QString refused;
     const MessageSink previous = setMessageSink([&](MessageKind, const QString &, const QString &text) { refused = text; });
-    RunGuarded([&] { changed = ChangeCashierPassword(edtOld->text(), edtNew->text(), edtConfirm->text()); });
+    // A server lost or a set under a restore takes the till offline, where no password changes:
+    // the window has done what it could.
+    RunServerWrite([&] { changed = ChangeCashierPassword(edtOld->text(), edtNew->text(), edtConfirm->text()); });
     setMessageSink(previous);
-    if (changed) {
+    if (changed || !Till().blnNetMode) {
         close();
         return;
     }

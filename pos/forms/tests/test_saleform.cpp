@@ -23,6 +23,7 @@
 #include "tavro/pos/saleforms.h"
 #include "tavro/pos/shiftforms.h"
 #include "tavro/pos/shift.h"
+#include "tavro/pos/serverwrite.h"
 #include "tavro/pos/tillconfig.h"
 #include "tavro/pos/checkout.h"
 #include "tavro/pos/tillprint.h"
@@ -578,11 +579,15 @@ TEST_P(SaleScreenTest, EveryWriteOfTheTillBesideARestoreKeepsItsSalesAndTellsThe
         desk.on(QStringLiteral("frmQTXSPay"), payCash(returned ? QStringLiteral("-50") : QStringLiteral("50")));
         press(Qt::Key_F12);
     };
+    // What the card window shows once its command is done: balance and points.
+    QString cardShown;
     const auto cardWindow = [&](const QString &code, Qt::Key command) {
-        desk.on(QStringLiteral("frmSelectCards"), answer<TfrmSelectCards>([code, command](TfrmSelectCards *cards) {
+        cardShown.clear();
+        desk.on(QStringLiteral("frmSelectCards"), answer<TfrmSelectCards>([code, command, &cardShown](TfrmSelectCards *cards) {
                     QTest::keyClicks(cards->suiEdtCardCode, code);
                     QTest::keyClick(cards->suiEdtCardCode, Qt::Key_Return);
                     QTest::keyClick(cards, command);
+                    cardShown = cards->lblAmount2->text() + u'/' + cards->lblPointCount2->text();
                     if (cards->isVisible() && command != Qt::Key_F12)
                         cards->suibtCancel->click();
                 }));
@@ -593,10 +598,12 @@ TEST_P(SaleScreenTest, EveryWriteOfTheTillBesideARestoreKeepsItsSalesAndTellsThe
         bool sells;              // the door itself makes a sale
         const char *asks;        // the question its keys answer first
         std::function<void()> keys;
+        QString nothingDone;     // a door that keeps nothing says so first, in its own words
+        QString cardShown;       // the card window's balance and points after it: what is stored
     } doors[] = {
-        {"a sale (F12)", false, true, nullptr, [&] { sellL(false); }},
-        {"a return (Ctrl+T, F12)", false, true, nullptr, [&] { sellL(true); }},
-        {"an upload (Ctrl+S)", true, false, nullptr, [&] { press(Qt::Key_S, Qt::ControlModifier); }},
+        {"a sale (F12)", false, true, nullptr, [&] { sellL(false); }, {}, {}},
+        {"a return (Ctrl+T, F12)", false, true, nullptr, [&] { sellL(true); }, {}, {}},
+        {"an upload (Ctrl+S)", true, false, nullptr, [&] { press(Qt::Key_S, Qt::ControlModifier); }, {}, {}},
         {"a card top-up (F4, F5)", false, false, nullptr,
          [&] {
              cardWindow(QStringLiteral("S9"), Qt::Key_F5);
@@ -607,13 +614,15 @@ TEST_P(SaleScreenTest, EveryWriteOfTheTillBesideARestoreKeepsItsSalesAndTellsThe
                  pad->btnOK->click();
              });
              press(Qt::Key_F4);
-         }},
+         },
+         kTopUpNotDone, QStringLiteral("50/0")},
         {"a points adjustment (F4, F4)", false, false, nullptr,
          [&] {
              cardWindow(QStringLiteral("M9"), Qt::Key_F4);
              desk.pad(QStringLiteral("-30"));
              press(Qt::Key_F4);
-         }},
+         },
+         kPointsNotDone, QStringLiteral("0/100")},
         {"a voucher for points (Ctrl+L)", false, false, nullptr,
          [&] {
              cardWindow(QStringLiteral("G9"), Qt::Key_F12);
@@ -625,7 +634,8 @@ TEST_P(SaleScreenTest, EveryWriteOfTheTillBesideARestoreKeepsItsSalesAndTellsThe
                          v->suibtSave->click();
                      }));
              press(Qt::Key_L, Qt::ControlModifier);
-         }},
+         },
+         kVoucherNotDone, {}},
         {"the handover (F3)", true, false, "是否要进行交班操作?",
          [&] {
              // From the main window: the summary closes the shift, the upload takes it and the
@@ -636,7 +646,8 @@ TEST_P(SaleScreenTest, EveryWriteOfTheTillBesideARestoreKeepsItsSalesAndTellsThe
              main.show();
              QTest::keyClick(&main, Qt::Key_F3);
              EXPECT_EQ(main.windowTitle(), QStringLiteral("Tavro服装鞋业POS收银【断网销售】"));
-         }},
+         },
+         {}, {}},
     };
     const auto serverState = [&] {
         QStringList s;
@@ -681,7 +692,17 @@ TEST_P(SaleScreenTest, EveryWriteOfTheTillBesideARestoreKeepsItsSalesAndTellsThe
         ASSERT_EQ(asked.size(), questions.size() + 1) << asked.join(u'|').toStdString();
         EXPECT_EQ(asked.mid(0, questions.size()), questions);
         const QString told = asked.last();
-        EXPECT_TRUE(told.startsWith(QStringLiteral("帐套“%1”正在被tavro_pos_test_child（计算机 ").arg(account))) << told.toStdString();
+        const QString why = QStringLiteral("帐套“%1”正在被tavro_pos_test_child（计算机 ").arg(account);
+        // A door that kept nothing says so first and speaks of no sales kept; a sale is kept.
+        if (door.nothingDone.isEmpty()) {
+            EXPECT_TRUE(told.startsWith(why)) << told.toStdString();
+            EXPECT_THAT(told.toStdString(), ::testing::HasSubstr("销售保存在本机"));
+        } else {
+            EXPECT_TRUE(told.startsWith(door.nothingDone + u'\r' + why)) << told.toStdString();
+            EXPECT_THAT(told.toStdString(), ::testing::Not(::testing::HasSubstr("销售保存在本机")));
+        }
+        if (!door.cardShown.isEmpty())
+            EXPECT_EQ(cardShown, door.cardShown);
         EXPECT_EQ(told.count(u'（'), 1) << told.toStdString();
         EXPECT_THAT(told.toStdString(), ::testing::HasSubstr("『断网销售』"));
         EXPECT_FALSE(Till().blnNetMode);

@@ -11,6 +11,8 @@
 #include "tavro/pos/salesave.h"
 #include "tavro/pos/shift.h"
 #include "tavro/pos/startforms.h"
+#include "tavro/database/accountdb.h"
+#include "tavro/pos/serverwrite.h"
 #include "tavro/pos/tillconfig.h"
 #include "tavro/test/privatepg.h"
 #include "tavro/test/waits.h"
@@ -24,6 +26,7 @@
 #include <QScopeGuard>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace tavro;
 using namespace tavro::pos;
@@ -98,6 +101,30 @@ protected:
         });
     }
     int localCount(const QString &table) { return local().scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt(); }
+    // The till started connected, the cashier code/password logged in, its main window shown.
+    void startMain(TfrmMain &main, Cashier &c, const QString &code, const QString &password)
+    {
+        usual(c, 1, code, password);
+        main.terminate = [] {};
+        ASSERT_TRUE(main.IniMain());
+        main.show();
+    }
+    // A back office on the computer "office-2" holds the set for its restore, its question on
+    // screen (the till's session not yet ended): this process holds the restore's lock for it.
+    void holdForRestore()
+    {
+        db::holdSetForRestore(*conn, dbName);
+        conn->exec(QStringLiteral("UPDATE msdb.SetRestores SET HostName='office-2', ProcessId=1 WHERE DBName=?"), Params{dbName.toLower()});
+    }
+    void releaseRestore()
+    {
+        char host[256] = {};
+        ::gethostname(host, sizeof host - 1);
+        conn->exec(QStringLiteral("UPDATE msdb.SetRestores SET HostName=?, ProcessId=? WHERE DBName=?"),
+                   Params{QString::fromLocal8Bit(host).left(100), QCoreApplication::applicationPid(), dbName.toLower()});
+        db::releaseSetFromRestore(*conn, dbName);
+    }
+    QString restoring() const { return QStringLiteral("帐套“%1”正在被%2（计算机 office-2，进程 1）恢复数据，与它的连接已断开。").arg(dbName, QCoreApplication::applicationName()); }
 };
 
 TEST_P(StartupTest, AConnectedFirstStartChoosesTheShopLogsInAndDownloads)
@@ -127,6 +154,65 @@ TEST_P(StartupTest, AConnectedFirstStartChoosesTheShopLogsInAndDownloads)
     select.show();
     ASSERT_EQ(select.cmbShop->count(), 1);
     EXPECT_EQ(select.cmbShop->currentData().toString(), QStringLiteral("S2"));
+}
+
+// A first start whose shop is chosen while a restore holds the set registers nothing and says why
+// it stops: the shop stays free for it, or for another till.
+TEST_P(StartupTest, AFirstStartBesideARestoreSaysWhyItStops)
+{
+    RecordingScope boxes;
+    boxes.answers = {QMessageBox::Yes};   // the shop confirmed
+    Cashier c;
+    usual(c, 1, QStringLiteral("01"), QStringLiteral("1"));
+    c.steps[QStringLiteral("frmSelectShop")] = as<TfrmSelectShop>([&](TfrmSelectShop *f) {
+        holdForRestore();
+        f->btnOK->click();
+        EXPECT_FALSE(f->blnSelect);
+    });
+    TfrmMain main;
+    EXPECT_FALSE(main.IniMain());
+    releaseRestore();
+    ASSERT_EQ(boxes.texts().size(), 2) << boxes.texts().join(u'|').toStdString();
+    EXPECT_EQ(boxes.texts().last(), kShopNotChosen + u'\r' + restoring());
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COALESCE(IsRegist,0) FROM QTShop WHERE ShopNo='S1'")).toInt(), 0);
+    EXPECT_TRUE(IniReadString(iniFile, QStringLiteral("SysSet"), QStringLiteral("ShopNo")).isEmpty());
+}
+
+// The cashier's password change while a restore holds the set changes nothing, says so in its own
+// words and why, takes the till offline and closes its window: pressed again it would only find no
+// server. Enter on 确定 presses it.
+TEST_P(StartupTest, APasswordChangeBesideARestoreSaysNothingWasDoneAndCloses)
+{
+    RecordingScope boxes;
+    boxes.answers = {QMessageBox::Yes, QMessageBox::No};
+    Cashier c;
+    TfrmMain main;
+    startMain(main, c, QStringLiteral("01"), QStringLiteral("1"));
+    if (HasFatalFailure())
+        return;
+    const QString stored = conn->scalar(QStringLiteral("SELECT Password FROM QTCashier WHERE CashierNo='C1'")).toString();
+    bool closed = false;
+    c.steps[QStringLiteral("frmChangePasswor")] = as<TfrmChangePasswor>([&](TfrmChangePasswor *f) {
+        // Typed where the focus is once the window has the keyboard, Enter after each field.
+        f->activateWindow();
+        tavro::test::waitForActive(f);
+        for (const auto &[field, text] : {std::pair{f->edtOld, "1"}, {f->edtNew, "9"}, {f->edtConfirm, "9"}}) {
+            ASSERT_EQ(f->focusWidget(), field);
+            QTest::keyClicks(field, QString::fromLatin1(text));
+            QTest::keyClick(field, Qt::Key_Return);
+        }
+        ASSERT_EQ(f->focusWidget(), f->btnOK);
+        holdForRestore();
+        QTest::keyClick(f->btnOK, Qt::Key_Return);
+        closed = !f->isVisible();
+    });
+    boxes.clear();
+    QTest::keyClick(&main, Qt::Key_F4);
+    releaseRestore();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(boxes.texts(), QStringList{kCashierPasswordNotDone + u'\r' + restoring() + QStringLiteral("\r系统自动切换到『断网销售』模式。")});
+    EXPECT_FALSE(Till().blnNetMode);
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT Password FROM QTCashier WHERE CashierNo='C1'")).toString(), stored);
 }
 
 TEST_P(StartupTest, AnOfflineFirstStartEndsForWantOfAShop)
@@ -388,11 +474,10 @@ TEST_P(StartupTest, PasswordChangeAndDownloadFromTheMainWindow)
     RecordingScope boxes;
     boxes.answers = {QMessageBox::Yes, QMessageBox::No};
     Cashier c;
-    usual(c, 1, QStringLiteral("02"), QStringLiteral("2"));
     TfrmMain main;
-    main.terminate = [] {};
-    ASSERT_TRUE(main.IniMain());
-    main.show();
+    startMain(main, c, QStringLiteral("02"), QStringLiteral("2"));
+    if (HasFatalFailure())
+        return;
 
     // Cashier 02 has no right 5: the dialog says so and closes itself.
     boxes.clear();

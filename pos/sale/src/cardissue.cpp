@@ -29,6 +29,13 @@ QVariant CardTypeDiscount(const QString &typeName)
     return DMFM().conServer.scalar(QStringLiteral("SELECT Discount FROM JBCardType WHERE CardTypeName=?"), Params{typeName});
 }
 
+namespace {
+
+// The server's part of an issue, in the one writer.
+void issue(Dataset &card, const QString &password, const QString &duplicate);
+
+} // namespace
+
 void IssueCard(Dataset &card, const QString &password)
 {
     if (!Till().blnNetMode)
@@ -46,6 +53,18 @@ void IssueCard(Dataset &card, const QString &password)
             throw UserError(fault);
     }
     const QString duplicate = QStringLiteral("保存失败，已存在相同编号");
+    try {
+        issue(card, password, duplicate);
+    } catch (const UserError &e) {
+        PassServerLoss(e.text(), kCardNotIssued);
+        throw;
+    }
+}
+
+namespace {
+
+void issue(Dataset &card, const QString &password, const QString &duplicate)
+{
     ServerWrite write;
     Connection &server = write.server();
     // Two tills issuing at once draw their internal numbers one after the other.
@@ -74,5 +93,7 @@ void IssueCard(Dataset &card, const QString &password)
     ExecInsertForAllRows(server, BuildInsertSQL(server, QStringLiteral("QTCards"), given), card);
     write.commit();
 }
+
+} // namespace
 
 } // namespace tavro::pos

@@ -81,7 +81,7 @@ PasswordChange ChangeCardPassword(const QString &cardCode, const QString &oldPas
         local.exec(QStringLiteral("UPDATE QTCards SET Password=? WHERE CardsCode=?"), Params{hash, cardCode});
         write.commit();
     } catch (const UserError &e) {
-        PassServerLoss(e.text());
+        PassServerLoss(e.text(), kCardPasswordNotDone);
         tellError(QStringLiteral("修改卡密码失败！原因：") + e.text(), QString());
         return PasswordChange::Failed;
     }

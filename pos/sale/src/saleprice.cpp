@@ -1,6 +1,7 @@
 #include "tavro/pos/sale.h"
 
 #include "tavro/pos/posdata.h"
+#include "tavro/pos/serverwrite.h"
 #include "tavro/pos/tillconfig.h"
 #include "tavro/database/till.h"
 #include "tavro/services/retail.h"
@@ -123,20 +124,30 @@ double GetSalePrice(const QString &goodsNo, const Dataset &dtsMain, const Datase
             quantityTest();
     }
 
+    QString write;
+    Params params{goodsNo};
     if (priceKind == PriceSpecial && (salesType == 2 || salesType == 3)) {
-        c.exec(QStringLiteral("UPDATE JBGoods SET FinishSaleQty=COALESCE(FinishSaleQty,0)+? WHERE GoodsNo=?"), Params{quantity, goodsNo});
+        write = QStringLiteral("UPDATE JBGoods SET FinishSaleQty=COALESCE(FinishSaleQty,0)+? WHERE GoodsNo=?");
+        params.prepend(quantity);
     } else if (priceKind != PriceSpecial) {
         // A special out of force is switched off by the first line that meets it; one whose
         // window has not opened yet is left for its time.
         const bool notYet = datesSet && now < begin;
-        if (salesType == 1 && !notYet && !inWindow) {
-            c.exec(QStringLiteral("UPDATE JBGoods SET SalesType=0, SBeginDate=NULL, SEndDate=NULL WHERE GoodsNo=?"), Params{goodsNo});
-        } else if (salesType == 2) {
-            c.exec(QStringLiteral("UPDATE JBGoods SET SalesType=0, SalesQty=0, FinishSaleQty=0 WHERE GoodsNo=?"), Params{goodsNo});
-        } else if (salesType == 3 && !notYet) {
-            c.exec(QStringLiteral("UPDATE JBGoods SET SalesType=0, SalesQty=0, FinishSaleQty=0, SBeginDate=NULL, SEndDate=NULL WHERE GoodsNo=?"),
-                   Params{goodsNo});
-        }
+        if (salesType == 1 && !notYet && !inWindow)
+            write = QStringLiteral("UPDATE JBGoods SET SalesType=0, SBeginDate=NULL, SEndDate=NULL WHERE GoodsNo=?");
+        else if (salesType == 2)
+            write = QStringLiteral("UPDATE JBGoods SET SalesType=0, SalesQty=0, FinishSaleQty=0 WHERE GoodsNo=?");
+        else if (salesType == 3 && !notYet)
+            write = QStringLiteral("UPDATE JBGoods SET SalesType=0, SalesQty=0, FinishSaleQty=0, SBeginDate=NULL, SEndDate=NULL WHERE GoodsNo=?");
+    }
+    // Into the server's set through the one writer, which a restore holding the set refuses;
+    // offline into the till's copy.
+    if (!write.isEmpty() && &c == &DMFM().conServer) {
+        ServerWrite w;
+        c.exec(write, params);
+        w.commit();
+    } else if (!write.isEmpty()) {
+        c.exec(write, params);
     }
 
     if (priceKind != PriceSpecial && !dtsMain.isEmpty() && !dtsMain.value(0, QStringLiteral("CardCode")).toString().isEmpty()

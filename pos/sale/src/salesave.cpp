@@ -358,7 +358,9 @@ QString saveSale(const Dataset &dtsMain, const Dataset &dtsDetail, bool addToShi
                     AddShiftAmount(shiftNo, QString::fromLatin1(f), v, true);
             }
         }
-        if (noted)
+        // A sale the till keeps after its connected save went unanswered is booked here: the
+        // note of that save goes with it, so that the shift counts it once.
+        if (noted || (!onServer && addToShift))
             local.exec(QStringLiteral("DELETE FROM QTShiftPending WHERE OrderNo=?"), Params{orderNo});
         // A sale at the connected till leaves the till's copy of its card as the server holds it;
         // an upload leaves the file alone while its server batch is open.
@@ -374,9 +376,15 @@ QString saveSale(const Dataset &dtsMain, const Dataset &dtsDetail, bool addToShi
             CurrentSale().fltCardBalance = balance;
     } catch (const UserError &e) {
         if (noted) {
-            // The server has not committed the sale: its note goes. Left behind, the next
-            // settlement finds the sale missing on the server and drops it then.
+            // A commit whose reply was lost may have reached the server: the note stays until the
+            // server answers whether it has the sale. A sale it has is saved, and its note books it
+            // into the shift; one it has not goes with its note. Unanswered, the next settlement
+            // asks again.
             try {
+                if (RecordExists(QStringLiteral("QTSaleOrder"), QStringLiteral("OrderNo"), orderNo, true)) {
+                    SettleShiftPending();
+                    return {};
+                }
                 local.exec(QStringLiteral("DELETE FROM QTShiftPending WHERE OrderNo=?"), Params{orderNo});
             } catch (const UserError &) {
             }
@@ -532,7 +540,7 @@ bool TopUpCard(const QString &cardCode, double before, double paid, double bonus
         RefreshLocalCard(server, local, cardCode);
         write.commit();
     } catch (const UserError &e) {
-        PassServerLoss(e.text());
+        PassServerLoss(e.text(), kTopUpNotDone);
         tellError(QStringLiteral("冲减积分失败！原因：") + e.text(), QString());
         return false;
     }
@@ -564,7 +572,7 @@ bool AdjustCardPoints(const QString &cardCode, double before, double points)
         RefreshLocalCard(server, local, cardCode);
         write.commit();
     } catch (const UserError &e) {
-        PassServerLoss(e.text());
+        PassServerLoss(e.text(), kPointsNotDone);
         tellError(QStringLiteral("冲减积分失败！原因：") + e.text(), QString());
         return false;
     }
@@ -617,7 +625,7 @@ bool ExchangePointsForVoucher(const QString &cardCode, const QString &voucherCod
             write.commit();
         }
     } catch (const UserError &e) {
-        PassServerLoss(e.text());
+        PassServerLoss(e.text(), kVoucherNotDone);
         tellError(QStringLiteral("积分兑换失败！原因：") + e.text(), QString());
         return false;
     }

@@ -2,6 +2,7 @@
 // value, voucher take-back, shift amounts, one transaction per save (a failure at any statement
 // leaves nothing), and the upload that sends each offline sale exactly once.
 #include "saletest.h"
+#include "tavro/pos/serverwrite.h"
 
 #include "tavro/database/accountdb.h"
 #include "tavro/pos/cardissue.h"
@@ -247,6 +248,100 @@ TEST_P(SaleSaveTest, AConnectedSaleIsNeverCommittedIntoASetARestoreHoldsOrReplac
         }
         sale.NewSale();
     }
+}
+
+// Every write of the till but a sale keeps nothing beside a restore that holds the set (the
+// till's session not yet ended): the set and the till's copy stay as they were, and the write goes
+// on to the till's recovery with its door's own words that nothing was done, before why.
+TEST_P(SaleSaveTest, EveryOtherWriteBesideARestoreKeepsNothingAndSaysSoInItsOwnWords)
+{
+    ASSERT_TRUE(connectTill());
+    for (Connection *c : {&server(), &local()}) {
+        addCard(QStringLiteral("S9"), QStringLiteral("积分兑换礼品"), 100, 100, 500, c);
+        c->exec(QStringLiteral("UPDATE QTCards SET CardType='储值卡' WHERE CardsCode='S9'"));
+    }
+    const QDate today = GetServerTime().date();
+    server().exec(QStringLiteral("INSERT INTO QTVoucher (VoucherNo, VoucherCode, Amount, BeginDate, EndDate, IsBack) VALUES ('V40', 'V40', 40, ?, ?, '0')"),
+                  Params{QDateTime(today, QTime(0, 0)), QDateTime(today, QTime(0, 0))});
+    CurrentSale().fltCardPoints = 100;
+    Till().strCashierNo = QStringLiteral("C01");
+    addGoods(QStringLiteral("Q"), 100, {{QStringLiteral("SalesType"), 2}, {QStringLiteral("SalesPrice"), 50}, {QStringLiteral("SalesQty"), 5},
+                                        {QStringLiteral("FinishSaleQty"), 1}});
+    const auto state = [&] {
+        QStringList s;
+        for (const char *sql : {"SELECT COUNT(*) FROM QTAddCardAmount", "SELECT COUNT(*) FROM QTAddCardPoint", "SELECT COUNT(*) FROM QTCards",
+                                "SELECT Amount || '/' || PointTotal || '/' || COALESCE(Password,'') FROM QTCards WHERE CardsCode='S9'",
+                                "SELECT COALESCE(IsExChange,0) FROM QTVoucher WHERE VoucherCode='V40'", "SELECT COUNT(*) FROM QTPos",
+                                "SELECT Password FROM QTCashier WHERE CashierNo='C01'"})
+            s << server().scalar(QString::fromLatin1(sql)).toString();
+        for (const char *sql : {"SELECT Amount || '/' || PointTotal || '/' || COALESCE(Password,'') FROM QTCards WHERE CardsCode='S9'",
+                                "SELECT COALESCE(PosNo,0) FROM QTBill WHERE BillName='SaleOrder'"})
+            s << local().scalar(QString::fromLatin1(sql)).toString();
+        return s.join(u'|');
+    };
+    Dataset issue = server().query(QStringLiteral("SELECT * FROM QTCards WHERE 1=2"));
+    issue.append();
+    issue.setValue(QStringLiteral("CardsCode"), QStringLiteral("N1"));
+    const struct Door {
+        const char *name;
+        QString nothingDone;
+        std::function<void()> write;
+    } doors[] = {
+        {"a top-up", kTopUpNotDone, [] { TopUpCard(QStringLiteral("S9"), 500, 100, 20); }},
+        {"a points adjustment", kPointsNotDone, [] { AdjustCardPoints(QStringLiteral("S9"), 100, -30); }},
+        {"a voucher for points", kVoucherNotDone, [] { ExchangePointsForVoucher(QStringLiteral("S9"), QStringLiteral("V40"), 40); }},
+        {"a card's password", kCardPasswordNotDone, [] { ChangeCardPassword(QStringLiteral("S9"), QString(), QStringLiteral("n"), QStringLiteral("n")); }},
+        {"a card's issue", kCardNotIssued, [&] { IssueCard(issue, QStringLiteral("p")); }},
+        {"the cashier's password", kCashierPasswordNotDone, [] { ChangeCashierPassword(QStringLiteral("pw"), QStringLiteral("n"), QStringLiteral("n")); }},
+        {"the till's registration", kTillNotRegistered, [] { ClaimTillNumber(DMFM().conServer, DMFM().conClient, QStringLiteral("01")); }},
+    };
+    // This process holds the restore's lock for the other computer, "office-2".
+    const QString set = server().currentDatabase();
+    db::holdSetForRestore(*conn, set);
+    conn->exec(QStringLiteral("UPDATE msdb.SetRestores SET HostName='office-2', ProcessId=1 WHERE DBName=?"), Params{set.toLower()});
+    const QString before = state();
+    for (const Door &door : doors) {
+        SCOPED_TRACE(door.name);
+        try {
+            door.write();
+            ADD_FAILURE() << "written beside the restore";
+        } catch (const WriteRefused &e) {
+            EXPECT_EQ(e.nothingDone(), door.nothingDone);
+            EXPECT_EQ(e.text(), door.nothingDone + u'\r' + QStringLiteral("帐套“%1”正在被%2（计算机 office-2，进程 1）恢复数据，与它的连接已断开。").arg(set, QCoreApplication::applicationName()));
+        }
+        EXPECT_EQ(state(), before);
+    }
+    // A scan of a quantity special counts its piece through the writer too: refused, it counts
+    // nothing and adds no line, and goes on to the recovery as a sale's write does.
+    sale.NewSale();
+    EXPECT_THROW(sale.AddGoods(QStringLiteral("Q")), DbError);
+    EXPECT_EQ(sale.dtsDetail.rowCount(), 0);
+    EXPECT_DOUBLE_EQ(server().scalar(QStringLiteral("SELECT FinishSaleQty FROM JBGoods WHERE GoodsNo='Q'")).toDouble(), 1);
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    conn->exec(QStringLiteral("UPDATE msdb.SetRestores SET HostName=?, ProcessId=? WHERE DBName=?"),
+               Params{QString::fromLocal8Bit(host).left(100), QCoreApplication::applicationPid(), set.toLower()});
+    db::releaseSetFromRestore(*conn, set);
+}
+
+// A connected sale whose commit reached the server while its answer did not (the server has its
+// number when the till asks) is saved: not told as failed, and counted once in the shift.
+TEST_P(SaleSaveTest, AConnectedSaleTheServerHasDespiteAnErrorIsSavedOnce)
+{
+    addGoods(QStringLiteral("A"), 100);
+    ASSERT_TRUE(connectTill());
+    ring({{QStringLiteral("A"), 1}});
+    sale.dtsMain.setValue(0, QStringLiteral("CashAmount"), 100.0);
+    const auto cash = [&] { return local().scalar(QStringLiteral("SELECT COALESCE(CashAmount,0) FROM QTOnOverOrder")).toDouble(); };
+    const double before = cash();
+    // The sale as its commit left it on the server, the till none the wiser.
+    ASSERT_TRUE(SaveSaleOrder(sale.dtsMain, sale.dtsDetail, false, CardBooking{}, true));
+    hints.clear();
+    EXPECT_TRUE(SaveSaleOrder(sale.dtsMain, sale.dtsDetail, true));
+    EXPECT_TRUE(hints.isEmpty()) << hints.join(u'|').toStdString();
+    EXPECT_DOUBLE_EQ(cash(), before + 100);
+    EXPECT_EQ(local().scalar(QStringLiteral("SELECT COUNT(*) FROM QTShiftPending")).toInt(), 0);
+    EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTSaleOrder")).toInt(), 1);
 }
 
 TEST_P(SaleSaveTest, ShiftFiguresAndVoucherTakeBack)

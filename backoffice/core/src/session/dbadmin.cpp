@@ -151,16 +151,23 @@ bool BackupDatabase(Connection &conn, const QString &database, const QString &fi
 bool RestoreDatabase(const QString &file, const QString &database, const QString &dataFolder)
 {
     Q_UNUSED(dataFolder);
-    const QString prefix = QStringLiteral("还原数据库失败！原因：");
+    Connection &conn = DMFM().PADOConnetion1;
+    QString notice, failure;
     try {
-        if (const QString notice = db::restoreAccount(DMFM().PADOConnetion1, file, database, true); !notice.isEmpty())
-            ShowHintBox(notice);
-        return true;
+        notice = db::restoreAccount(conn, file, database, true);
     } catch (const DbError &e) {
-        return failWith(prefix, e.text());
+        failure = e.text();
     } catch (const std::exception &e) {
-        return failWith(prefix, QString::fromUtf8(e.what()));
+        failure = QString::fromUtf8(e.what());
     }
+    // The hold the question before kept ends with the restore, also where the restore never took
+    // it over (its work session lost), and before any box.
+    db::releaseSetFromRestore(conn, database);
+    if (!failure.isEmpty())
+        return failWith(QStringLiteral("还原数据库失败！原因："), failure);
+    if (!notice.isEmpty())
+        ShowHintBox(notice);
+    return true;
 }
 
 bool KillDatabaseSessions(Connection &conn, const QString &database)
@@ -179,7 +186,10 @@ bool KillDatabaseSessions(Connection &conn, const QString &database)
     // Programs that no session of the server stands for (a program on the embedded engine works
     // in the file itself) cannot be cut off from here: they are named, and nothing asks a
     // question whose 是 could not do what it says.
+    // No box is shown while the set is held: its holder may leave it there (or lose its session)
+    // for as long as it likes, and every till and login would wait on it.
     if (sessions.isEmpty()) {
+        hold.release();
         ShowErrorBox(QStringLiteral("以下程序正在使用该帐套，请先关闭它们后再还原：\n") + db::describeOpenSetUsers(programs));
         return false;
     }
@@ -189,6 +199,7 @@ bool KillDatabaseSessions(Connection &conn, const QString &database)
     if (!programs.isEmpty())
         question += QStringLiteral("\n") + db::describeOpenSetUsers(programs);
     if (!AskBeforeLosing(question, QStringLiteral("提示"), QMessageBox::Information)) {
+        hold.release();
         ShowHintBox(NothingRestoredMessage);
         return false;
     }

@@ -286,9 +286,16 @@ void TfrmUseAccount::finishRun()
     m_hasPending = false;
     if (Loginflag)
         return;
-    // No login: the program stays where it was.
+    // No login: the program stays where it was, and no longer holds the set it entered.
     SelectAccountFlag = false;
     RestoreSession(m_entry);
+    Connection &conn = sharedConnection();
+    try {
+        if (conn.isOpen())
+            db::leaveOtherOpenSets(conn);
+    } catch (const DbError &) {
+        // The next beat of the record leaves it.
+    }
 }
 
 void TfrmUseAccount::IniForm()
@@ -478,8 +485,10 @@ bool TfrmUseAccount::EnterSetForLogin(const QString &dbName, const QString &acco
                          || ConnectServer(conn, settings.server, settings.admin, settings.password, dbName);
     // Waiting at its password page, the wizard is named where a restore looks for the programs
     // that have the set open.
-    if (entered)
+    if (entered) {
         db::announceOpenSet(conn, dbName);
+        db::leaveOtherOpenSets(conn);
+    }
     return entered;
 }
 

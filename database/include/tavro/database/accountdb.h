@@ -260,6 +260,9 @@ struct OpenSetUser {
 bool announceOpenSet(Connection &conn, const QString &dbName);
 // Removes this process's record of dbName (all of its records when empty).
 void withdrawOpenSet(Connection &conn, const QString &dbName = {});
+// Removes this process's records of every set but the one conn works in now (all of them when
+// conn is on the registry): a set entered and left is held no longer.
+void leaveOtherOpenSets(Connection &conn);
 // The other live programs that have dbName open; stale records are removed on the way.
 QList<OpenSetUser> otherOpenSetUsers(Connection &conn, const QString &dbName);
 // One line per program, for messages.
@@ -289,11 +292,12 @@ void holdSetForRestore(Connection &conn, const QString &dbName);
 // Counts a replacement of dbName; written just before the swap, so that a restore that dies
 // half-way rather sends the others to log in again once too often than never.
 void noteSetReplaced(Connection &conn, const QString &dbName);
-// Ends this process's hold of dbName; none is no error.
+// Ends this process's hold of dbName, whatever conn can still do: its lock goes at once, and a
+// record conn could not clear (its session lost) is cleared at the process's next hold or
+// announcement; meanwhile it names nobody. None is no error; nothing is raised.
 void releaseSetFromRestore(Connection &conn, const QString &dbName);
 // Holds dbName for a restore while it lives, and releases it at its end unless kept for the step
-// that follows (which then releases it); a release that fails leaves a hold that ends with the
-// process.
+// that follows (which then releases it); release() lets go earlier (before a box is shown).
 class SetRestoreHold {
 public:
     SetRestoreHold(Connection &conn, const QString &dbName);
@@ -301,6 +305,7 @@ public:
     SetRestoreHold(const SetRestoreHold &) = delete;
     SetRestoreHold &operator=(const SetRestoreHold &) = delete;
     void keep() { m_kept = true; }
+    void release();
 
 private:
     Connection &m_conn;

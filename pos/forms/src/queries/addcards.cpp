@@ -3,6 +3,7 @@
 #include "tavro/platform/numbertext.h"
 
 #include "tavro/pos/cardissue.h"
+#include "tavro/pos/serverwrite.h"
 #include "tavro/pos/checkout.h"
 #include "tavro/pos/posdata.h"
 #include "tavro/widgets/dateinput.h"
@@ -213,6 +214,12 @@ void TfrmQTAddCards::save()
     dtsBaseInfo.setValue(QStringLiteral("Amount"), amount);
     try {
         IssueCard(dtsBaseInfo, suidbPassword->text());
+    } catch (const WriteRefused &e) {
+        // The server lost or the set under a restore: told as the till tells such a loss (and,
+        // from the sale screen, gone offline), the card's words first.
+        ShowError(e);
+        dtsBaseInfo.edit();
+        return;
     } catch (const UserError &e) {
         // The window's own refusals as they are; a database's failure with its reason.
         const QString told = e.text();

@@ -513,9 +513,13 @@ void TfrmSelectCards::topUp()
     if (!pad.blnSave)
         return;
     const double paid = pad.fltResult, bonus = pad.fltResult2;
-    // The window shows what the card will hold; nothing is booked without an amount paid.
-    lblAmount2->setText(numberToText((ok ? before : 0) + paid + bonus));
-    RunGuarded([&] { TopUpCard(card, ok ? before : 0, paid, bonus); });
+    bool booked = false;
+    RunGuarded([&] { booked = TopUpCard(card, ok ? before : 0, paid, bonus); });
+    // The window shows what the card holds now; nothing is booked without an amount paid.
+    if (booked)
+        lblAmount2->setText(numberToText((ok ? before : 0) + paid + bonus));
+    else
+        showStoredCard(card);
 }
 
 void TfrmSelectCards::adjustPoints()
@@ -538,6 +542,22 @@ void TfrmSelectCards::adjustPoints()
     RunGuarded([&] { booked = AdjustCardPoints(card, before, points); });
     if (booked)
         showPoints(before + points);
+    else
+        showStoredCard(card);
+}
+
+void TfrmSelectCards::showStoredCard(const QString &card)
+{
+    // A write not done shows what is stored where the till works now: the set's figures or, the
+    // till gone offline, its copy's, which the refused write left as they were.
+    RunGuarded([&] {
+        const Dataset stored = workConnection().query(
+            QStringLiteral("SELECT COALESCE(Amount,0) AS Amount, COALESCE(PointTotal,0) AS PointTotal FROM QTCards WHERE CardsCode=?"), Params{card});
+        if (stored.isEmpty())
+            return;
+        lblAmount2->setText(numberToText(stored.toDouble(QStringLiteral("Amount"))));
+        showPoints(stored.toDouble(QStringLiteral("PointTotal")));
+    });
 }
 
 void TfrmSelectCards::accept()

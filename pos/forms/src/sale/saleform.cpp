@@ -6,6 +6,7 @@
 #include "tavro/pos/doublescreen.h"
 #include "tavro/pos/haltsale.h"
 #include "tavro/pos/posdata.h"
+#include "tavro/pos/serverwrite.h"
 #include "tavro/pos/salelookups.h"
 #include "tavro/pos/salesave.h"
 #include "tavro/pos/startforms.h"
@@ -746,7 +747,7 @@ void TfrmQTSale::connectionError(const std::exception &error)
         return;
     m_handlingError = true;
     const ErrorHandler self = setErrorHandler({});
-    const bool lost = RecoverLostServer(reconnect);
+    const bool lost = RecoverLostServer(reconnect, NothingDoneOf(error));
     showOfflineAfterLoss();
     // For a lost connection the message above (or the connection brought back) is all; any other
     // failure is the cashier's to know, in either mode.

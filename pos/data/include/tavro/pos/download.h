@@ -26,7 +26,10 @@ public:
     void setStep(Step s) { m_step = std::move(s); }
     void setTableError(TableError e) { m_tableError = std::move(e); }
 
-    // The whole download in its fixed table order.
+    // The whole download in its fixed table order. A copy downloaded from the set before a restore
+    // replaced it is downloaded whole, whatever mode asks: the restore took rows back under
+    // change numbers the copy's marks have passed. The set and its restores are recorded in the
+    // copy once a download went through.
     void DownloadBaseData(DownloadMode mode, bool withPromotions);
     // One table by change number (key field: the rows the fetched ones replace).
     void DownloadTable(const QString &table, const QString &keyField, DownloadMode mode);
@@ -42,6 +45,7 @@ public:
     qint64 rowsFetched() const { return m_rows; }
 
 private:
+    void downloadAll(DownloadMode mode, bool withPromotions);
     void step(const QString &message);
     void reportTableError(const QString &table, const QString &text);
     // Inserts every row of the server query into the local table; returns the last DownLogNo.
@@ -52,6 +56,7 @@ private:
     Step m_step;
     TableError m_tableError;
     qint64 m_rows = 0;
+    bool m_tableFailed = false;
 };
 
 // The download on the main thread's connections (start-up and the download options dialog).

@@ -117,9 +117,14 @@ bool ConnectPosAccount(const QString &server, const QString &user, const QString
 bool FindPosAccountDb(QString &name);
 // Why the till may not go on in the set conServer works in: it is under another program's restore
 // now, or was replaced by one since the login (the message for the cashier); empty when it may.
-// Errors reach the caller.
+// Errors reach the caller. nothingDone: the words of a write that kept nothing, told first in place
+// of the sales kept on the till.
 QString ServerSetRefusal();
-QString ServerSetRefusal(Connection &server);
+QString ServerSetRefusal(Connection &server, const QString &nothingDone = {});
+// Why a write into conServer's set cannot be done now, in one sentence: the server no longer
+// answers, or the set is under a restore (naming the program) or was replaced since the login;
+// empty when it can.
+QString ServerLossReason();
 // The server no longer answers, or the set it works in is under a restore or was replaced since
 // the login: what the till writes there would be lost.
 bool ServerSetLost();

@@ -5,6 +5,7 @@
 // points, the till's and its shop's registration, a cashier's password) runs in a ServerWrite.
 
 #include "tavro/platform/connection.h"
+#include "tavro/platform/dberror.h"
 
 #include <QString>
 #include <optional>
@@ -35,9 +36,34 @@ private:
     std::optional<Transaction> m_file;
 };
 
+// A write the server's loss or a restore refused, nothing of it done (DbError of kind Connection):
+// nothingDone is the door's own words for that ("储值卡冲值没有完成..."), which the till's recovery
+// tells before why; text() carries both. A sale has none: it is kept on the till.
+class WriteRefused : public DbError {
+public:
+    WriteRefused(const QString &nothingDone, const QString &reason);
+    const QString &nothingDone() const { return m_nothingDone; }
+
+private:
+    QString m_nothingDone;
+};
+// The doors' words for a write that kept nothing.
+inline const QString kTopUpNotDone = QStringLiteral("储值卡冲值没有完成，卡内余额不变，请不要收取冲值金额！");
+inline const QString kPointsNotDone = QStringLiteral("冲减积分没有完成，卡内积分不变！");
+inline const QString kVoucherNotDone = QStringLiteral("积分兑换没有完成，卡内积分不变，礼券没有兑出！");
+inline const QString kCardPasswordNotDone = QStringLiteral("修改卡密码没有完成，卡密码不变！");
+inline const QString kCardNotIssued = QStringLiteral("新增会员卡没有完成，会员卡没有发出！");
+inline const QString kCashierPasswordNotDone = QStringLiteral("修改密码没有完成，收银员密码不变！");
+inline const QString kShopNotChosen = QStringLiteral("选择零售店没有完成，收银机没有登记，收银程序不能启动！");
+inline const QString kTillNotRegistered = QStringLiteral("收银机登记没有完成，收银程序不能启动！");
+
+// The door's words of error when it is a WriteRefused, else empty.
+QString NothingDoneOf(const std::exception &error);
+
 // A write that failed on the server with text: where the server no longer answers, or a restore
-// has the set, that is no fault of the write and goes on to the till's recovery (DbError of kind
-// Connection carrying text); otherwise it returns and the caller tells its own message.
-void PassServerLoss(const QString &text);
+// has the set, that is no fault of the write and goes on to the till's recovery (a WriteRefused
+// with nothingDone, a plain DbError of kind Connection without); otherwise it returns and the
+// caller tells its own message.
+void PassServerLoss(const QString &text, const QString &nothingDone = {});
 
 } // namespace tavro::pos

@@ -54,8 +54,9 @@ bool ReconnectServer();
 // or was replaced (the reconnection's refusal, or the server answering with such a set), the
 // cashier is told that instead, and the till goes offline too. True when it was such a loss (the
 // till connected again or offline now); false when the server answers for the set as logged in
-// to, or the till is offline.
-bool RecoverLostServer(const std::function<bool()> &reconnect);
+// to, or the till is offline. nothingDone: the words of a write that kept nothing (WriteRefused),
+// told first.
+bool RecoverLostServer(const std::function<bool()> &reconnect, const QString &nothingDone = {});
 // A read where the till works: when it fails on a lost server, RecoverLostServer and the read once
 // more where the till works then; any other failure is shown. False when it did not go through.
 bool RunOnWorkConnection(const std::function<void()> &read);

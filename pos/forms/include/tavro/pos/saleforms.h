@@ -159,6 +159,8 @@ private:
     // A card command may run: its button is offered, the cashier has its right (else noRight),
     // a card is accepted and the till is connected; each refusal told.
     bool cardCommandReady(QPushButton *command, int right, const QString &noRight, const QString &card);
+    // The card's balance and points as stored where the till works now.
+    void showStoredCard(const QString &card);
 };
 
 // "选择退货单": a line of an earlier sale of this store within the return period.
