@@ -1629,17 +1629,17 @@ TEST_P(SaleScreenTest, TheCardWindowReadsPointsAtTwoPlaces)
     Desk desk;
     open();
     desk.on(QStringLiteral("frmSelectCards"), answer<TfrmSelectCards>([&](TfrmSelectCards *cards) {
-                QTest::keyClicks(cards->suiEdtCardCode, QStringLiteral("M3"));
-                QTest::keyClick(cards->suiEdtCardCode, Qt::Key_Return);
+                QTest::keyClicks(KeyCashier::focusIn(cards->suiEdtCardCode), QStringLiteral("M3"));
+                QTest::keyClick(KeyCashier::focus(), Qt::Key_Return);
                 EXPECT_EQ(cards->lblPointCount2->text(), QStringLiteral("72519"));
-                QTest::keyClick(cards, Qt::Key_F4);
+                QTest::keyClick(KeyCashier::focus(), Qt::Key_F4);
                 EXPECT_EQ(cards->lblPointCount2->text(), QStringLiteral("0"));
                 cards->suibtCancel->click();
             }));
     desk.on(QStringLiteral("frmRootInput"), [](QDialog *d) {
         auto *pad = static_cast<TfrmRootInput *>(d);
-        pad->suiEdtInput->setText(QStringLiteral("-72519"));
-        pad->btnOK->click();
+        QTest::keyClicks(KeyCashier::focusIn(pad->suiEdtInput), QStringLiteral("-72519"));
+        QTest::mouseClick(pad->btnOK, Qt::LeftButton);
     });
     press(Qt::Key_F4);
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'\n').toStdString();
