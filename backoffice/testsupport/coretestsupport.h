@@ -1,11 +1,13 @@
 #pragma once
 
+#include "tavro/core/loginstate.h"
 #include "tavro/core/printing.h"
 #include "tavro/core/proandfunc.h"
 #include "tavro/database/accountdb.h"
 #include "tavro/test/datasets.h"
 #include "tavro/test/engines.h"
 #include "tavro/test/forkedchild.h"
+#include "tavro/test/pdftext.h"
 #include "tavro/report/engine.h"
 #include "tavro/widgets/messages.h"
 
@@ -13,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 #include <functional>
@@ -219,6 +222,30 @@ private:
     std::vector<std::unique_ptr<Connection>> m_extra;
     QStringList m_extraNames;
 };
+
+// The text of the PDF a print makes through the program's printer (one copy and no preview) as
+// pdftotext lays it out, and its words.
+inline QString printedPdfText(const std::function<void()> &print, const QString &file)
+{
+    QFile::remove(file);
+    core::Login().AccPrintPreview = false;
+    auto previous = core::setDirectPrinter([&](const report::RenderedReport &r) { r.writePdf(file); });
+    print();
+    core::setDirectPrinter(previous);
+    return QFile::exists(file) ? test::pdfText(file) : QString();
+}
+inline QStringList printedPdfWords(const std::function<void()> &print, const QString &file)
+{
+    return printedPdfText(print, file).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+}
+
+// 查看成本价 and 查看进货价 for an operator: the figures read for him come whole.
+inline void grantPriceViews(Connection &c, const QString &userNo)
+{
+    for (const char *pseudoModule : {"CostPriceView", "BPriceView"})
+        c.exec(QStringLiteral("INSERT INTO XTOPRight (UserNo, ModuleId, RightTypeNo) SELECT ?, ModuleId, '01' FROM XTModule WHERE ModuleNo=?"),
+               Params{userNo, QString::fromLatin1(pseudoModule)});
+}
 
 // The texts of every page that print sends to the printer (no printer involved).
 inline QStringList printedPageTexts(const std::function<void()> &print)

@@ -109,6 +109,8 @@ protected:
                   Params{core::Login().CurrentUserNo, QString::fromLatin1(moduleId), QString::fromLatin1(rightType)});
     }
 
+    void grantPriceViews() { coretest::grantPriceViews(db(), core::Login().CurrentUserNo); }
+
     void exec(const char *sql, const QList<QVariantList> &rows = {QVariantList{}})
     {
         for (const QVariantList &r : rows)

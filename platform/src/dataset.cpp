@@ -132,6 +132,7 @@ struct Dataset::Impl {
         QVector<QString> names;
         QVector<QMetaType> types;
         QVector<bool> numeric;         // declared numeric type
+        QVector<bool> withheld;        // withheld from the reader: reads withheldValue()
         QHash<QString, int> exactIndex;
         QHash<QString, int> lowerIndex;
 
@@ -180,6 +181,7 @@ struct Dataset::Impl {
             c.names = names;
             c.types = types;
             c.numeric = numeric;
+            c.withheld = withheld;
             c.exactIndex = exactIndex;
             c.lowerIndex = lowerIndex;
             c.stores = stores;
@@ -227,6 +229,7 @@ struct Dataset::Impl {
             names.append(name);
             types.append(type);
             numeric.append(type.isValid() && detail::isNumericType(type.id()));
+            withheld.append(false);
             if (!exactIndex.contains(name))
                 exactIndex.insert(name, index);
             const QString lower = name.toLower();
@@ -689,6 +692,67 @@ void Dataset::addField(const QString &name, QMetaType type)
     d->notifyReset();
 }
 
+void Dataset::withhold(const QStringList &fields)
+{
+    Impl::Data &D = d->data;
+    QVector<int> marked;
+    for (const QString &name : fields) {
+        const int f = D.fieldIndex(name);
+        if (f >= 0 && !D.withheld.at(f)) {
+            D.withheld[f] = true;
+            marked << f;
+        }
+    }
+    if (marked.isEmpty())
+        return;
+    // The figures leave memory too: a row's packed values as read are packed again without them.
+    const int n = int(D.names.size());
+    PackedRowWriter writer;
+    auto blank = [&](Row &r) {
+        if (r.own)
+            for (int f : std::as_const(marked))
+                r.values[f] = QVariant();
+        if (r.packed.isEmpty())
+            return;
+        writer.begin(n);
+        for (int f = 0; f < n; ++f)
+            writer.variant(marked.contains(f) ? QVariant() : r.packed.value(f));
+        r.packed = writer.finish(D.writableStore());
+    };
+    for (RowPtr &r : D.rows)
+        blank(*r);
+    for (RowPtr &r : D.deleted)
+        blank(*r);
+    for (int f : std::as_const(marked))
+        if (f < D.backup.size())
+            D.backup[f] = QVariant();
+    d->notifyReset();
+}
+
+bool Dataset::isWithheld(int index) const
+{
+    return index >= 0 && index < d->data.withheld.size() && d->data.withheld.at(index);
+}
+
+const QString &withheldText()
+{
+    static const QString mask = QStringLiteral("******");
+    return mask;
+}
+
+QVariant withheldValue()
+{
+    // Registered before the first such value exists, so every toString() of one reads the mask.
+    static const bool converts = QMetaType::registerConverter<WithheldFigure, QString>([](const WithheldFigure &) { return withheldText(); });
+    Q_UNUSED(converts);
+    return QVariant::fromValue(WithheldFigure{});
+}
+
+bool isWithheld(const QVariant &v)
+{
+    return v.metaType() == QMetaType::fromType<WithheldFigure>();
+}
+
 // ============================================================================ navigation
 
 int Dataset::rowCount() const
@@ -774,7 +838,7 @@ QVariant Dataset::value(const QString &field) const
 {
     const int f = d->requireField(field);
     const Row *r = d->data.current();
-    return r ? r->at(f) : QVariant();
+    return !r ? QVariant() : d->data.withheld.at(f) ? withheldValue() : r->at(f);
 }
 
 QVariant Dataset::value(int row, const QString &field) const
@@ -783,7 +847,7 @@ QVariant Dataset::value(int row, const QString &field) const
     const Impl::Data &D = d->data;
     if (row < 0 || row >= int(D.view.size()))
         return QVariant();
-    return D.view[size_t(row)]->at(f);
+    return D.withheld.at(f) ? withheldValue() : D.view[size_t(row)]->at(f);
 }
 
 QVariant Dataset::value(int row, int column) const
@@ -791,21 +855,21 @@ QVariant Dataset::value(int row, int column) const
     const Impl::Data &D = d->data;
     if (row < 0 || row >= int(D.view.size()) || column < 0 || column >= D.names.size())
         return QVariant();
-    return D.view[size_t(row)]->at(column);
+    return D.withheld.at(column) ? withheldValue() : D.view[size_t(row)]->at(column);
 }
 
 QVariant Dataset::oldValue(const QString &field) const
 {
     const int f = d->requireField(field);
     const Row *r = d->data.current();
-    return r ? r->orig(f) : QVariant();
+    return !r ? QVariant() : d->data.withheld.at(f) ? withheldValue() : r->orig(f);
 }
 
 QString Dataset::text(const QString &field) const
 {
     const int f = d->requireField(field);
     const Row *r = d->data.current();
-    return r ? valueText(r->at(f)) : QString();
+    return !r ? QString() : d->data.withheld.at(f) ? withheldText() : valueText(r->at(f));
 }
 
 int Dataset::toInt(const QString &field) const
@@ -871,7 +935,7 @@ void Dataset::setValue(const QString &field, const QVariant &v)
         edit();
     Impl::Data &D = d->data;
     Row *r = D.editRow;
-    if (!r)
+    if (!r || D.withheld.at(f))
         return;
     r->editable(int(D.names.size()))[f] = v;
     d->notifyRow(D.viewIndexOf(r));
@@ -1450,7 +1514,7 @@ void Dataset::applyChanges(Connection &conn, const QString &table, const QString
     std::vector<int> colOfField(size_t(D.names.size()), -1);
     for (const QString &c : tableColumns) {
         const int f = D.fieldIndex(c);
-        if (f >= 0 && colOfField[size_t(f)] < 0) {
+        if (f >= 0 && colOfField[size_t(f)] < 0 && !D.withheld.at(f)) {
             colOfField[size_t(f)] = int(cols.size());
             cols.push_back({f, sqlName(c)});
         }

@@ -226,6 +226,8 @@ public:
             kind = cellKind(v.typeId());
         if (v.isNull())
             label(QString());
+        else if (isWithheld(v))
+            label(withheldText());
         else if (kind == CellKind::Integer)
             integer(v.toLongLong());
         else if (kind == CellKind::Float)

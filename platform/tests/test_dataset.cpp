@@ -1443,3 +1443,41 @@ TEST(LocalTimeZone, LoadedOnceAsTheSystemsOwn)
         qunsetenv("TZ");
     tzset();
 }
+
+// A withheld field reads the mask in every row, as read and as now, in the dataset and its copies:
+// nothing sorts, sums or converts the figure behind it, it takes no value, and a save writes
+// none of it: an edited row keeps its stored price, a new row gets the column's own.
+TEST_P(DatasetDb, AWithheldFieldReadsTheMaskAndASaveLeavesItsColumnAlone)
+{
+    Dataset ds = readItems();
+    ds.withhold({QStringLiteral("price"), QStringLiteral("NoSuchField")});
+    ASSERT_TRUE(ds.isWithheld(QStringLiteral("Price")));
+    EXPECT_FALSE(ds.isWithheld(QStringLiteral("Qty")));
+    const Dataset copy(ds);
+    for (const Dataset *d : {static_cast<const Dataset *>(&ds), &copy})
+        for (int r = 0; r < d->rowCount(); ++r) {
+            EXPECT_TRUE(isWithheld(d->value(r, QStringLiteral("Price"))));
+            EXPECT_EQ(d->value(r, QStringLiteral("Price")).toString(), withheldText());
+        }
+    EXPECT_EQ(ds.text(QStringLiteral("Price")), withheldText());
+    EXPECT_EQ(ds.oldValue(QStringLiteral("Price")).toString(), withheldText());
+    EXPECT_EQ(ds.toDouble(QStringLiteral("Price")), 0.0);
+    ds.setSort(QStringLiteral("Price DESC"));  // the read order stands: no figure to order by
+    EXPECT_EQ(ds.text(QStringLiteral("Code")), QStringLiteral("C1"));
+    ds.setSort(QString());
+
+    ds.setValue(QStringLiteral("Price"), 99.5);
+    ds.setValue(QStringLiteral("Qty"), 11);
+    ds.post();
+    EXPECT_EQ(ds.text(QStringLiteral("Price")), withheldText());
+    ds.append();
+    ds.setValue(QStringLiteral("Code"), QStringLiteral("C4"));
+    ds.setValue(QStringLiteral("Price"), 7.25);
+    ds.post();
+    ds.applyChanges(*conn, QStringLiteral("Items"), {QStringLiteral("ID")});
+    const Dataset stored = conn->query(QStringLiteral("SELECT Code, Qty, Price FROM Items ORDER BY Code"));
+    ASSERT_EQ(stored.rowCount(), 4);
+    EXPECT_EQ(stored.value(0, QStringLiteral("Qty")).toInt(), 11);
+    EXPECT_DOUBLE_EQ(stored.value(0, QStringLiteral("Price")).toDouble(), 1.25);
+    EXPECT_TRUE(stored.value(3, QStringLiteral("Price")).isNull());
+}

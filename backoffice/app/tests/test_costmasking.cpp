@@ -370,8 +370,10 @@ TEST_P(CostMaskingDoors, EveryDoorOfAModuleWithPriceColumnsMasksThem)
     const DoorsRead without = readEveryDoor(commands, priced);
     EXPECT_EQ(without.shown, QStringList{}) << "figures shown without the price rights";
     QStringList missed;
+    // The goods editor's record is no grid: its inputs are read by the goods editor's own case.
+    const QSet<QString> editorsOnly = {QStringLiteral("sqlgoodsedit")};
     for (const QString &module : priced.keys())
-        if (!without.reached.contains(module) && !administratorOnly.contains(module))
+        if (!without.reached.contains(module) && !administratorOnly.contains(module) && !editorsOnly.contains(module))
             missed << module;
     EXPECT_EQ(missed, QStringList{}) << "modules with price columns no door reached: " << missed.join(u' ').toStdString();
 

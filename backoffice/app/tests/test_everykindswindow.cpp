@@ -56,19 +56,6 @@ QStringList figuresShown(const DataGrid &grid)
     return out;
 }
 
-// The words of the PDF a print makes through the program's printer, one copy and no preview.
-QStringList printedWords(const std::function<void()> &print, const QString &file)
-{
-    QFile::remove(file);
-    core::Login().AccPrintPreview = false;
-    auto previous = core::setDirectPrinter([&](const report::RenderedReport &r) { r.writePdf(file); });
-    print();
-    core::setDirectPrinter(previous);
-    if (!QFile::exists(file))
-        return {};
-    return test::pdfText(file).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-}
-
 // The window's first template of its print menu, else its print button: what a person prints by.
 std::function<void()> printCommand(QWidget *form)
 {
@@ -287,7 +274,7 @@ TEST_P(EveryKindsWindow, EveryPrintShowsEveryFigureItsWindowShowsWhole)
         const std::function<void()> print = printCommand(form);
         ASSERT_TRUE(bool(print)) << what.toStdString() << ": nothing to print by";
         const QStringList shown = figuresShown(*grid);
-        const QStringList words = printedWords(print, pdf);
+        const QStringList words = coretest::printedPdfWords(print, pdf);
         QStringList missing;
         for (const QString &figure : shown)
             if (!words.contains(figure))

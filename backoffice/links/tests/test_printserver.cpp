@@ -5,6 +5,7 @@
 #include "tavro/core/dmfm.h"
 #include "tavro/core/formregistry.h"
 #include "tavro/core/printing.h"
+#include "tavro/core/textdate.h"
 #include "tavro/links/pdaprint.h"
 #include "tavro/links/registerforms.h"
 #include "tavro/platform/inifile.h"
@@ -296,6 +297,75 @@ TEST_P(PdaPrintWindowTest, PrintsRequestedDocumentsAndLogsWhatFailed)
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(messages.texts().isEmpty());
     EXPECT_TRUE(form->findChild<PdaPrintServer *>(QStringLiteral("TcpServer1"))->isListening());
+}
+
+// A handheld's request prints each type's document for the operator of the window as he may read
+// it: without 查看成本价 a template that prints the lines' cost, the header's, their totals and
+// their amounts in capitals prints none of them (the shipped template of the count neither);
+// granted the right, the same pages print the figures.
+TEST_P(PdaPrintWindowTest, ARequestPrintsNoCostWithoutTheCostPriceRight)
+{
+    db().execBatch(QStringLiteral(
+        "UPDATE CKXSCheck SET CKAmount=76.5;"
+        "UPDATE CKXSCheckDetail SET CKPrice=25.5, CKAmount=76.5;"
+        "INSERT INTO CKMove (OrderNo, OutStoreNo, InStoreNo, CKAmount) VALUES ('DB0001','S1','S1',43.75);"
+        "INSERT INTO CKMoveDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKPrice, CKAmount) VALUES ('DB0001',1,'G1',5,8.75,43.75);"
+        "INSERT INTO CKCheck (OrderNo, StoreNo, Amount, CKAmount) VALUES ('PD0001','S1',-62.5,-62.5);"
+        "INSERT INTO CKCheckDetail (OrderNo, SerialNo, GoodsNo, AccountQuantity, RealQuantity, Quantity, CKPrice, CKAmount) "
+        "VALUES ('PD0001',1,'G1',5,3,-2,31.25,-62.5)"));
+    // The sale and the transfer print with a designed template, the count with the shipped one.
+    const QByteArray designed = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Report version=\"1\" name=\"t\"><Page width=\"210\" height=\"297\"/>"
+                                "<Band type=\"ReportTitle\" height=\"12\"><Text x=\"0\" y=\"0\" w=\"90\" h=\"5\">单号[dtsMain.OrderNo] 成本[dtsMain.CKAmount]</Text>"
+                                "<Text x=\"0\" y=\"6\" w=\"190\" h=\"5\">大写[ChangeToCh(dtsMain.CKAmount)]</Text></Band>"
+                                "<Band type=\"MasterData\" height=\"6\" dataset=\"frDBDataSet1\"><Text x=\"0\" y=\"0\" w=\"90\" h=\"5\">[GoodsCode] [CKPrice] [CKAmount]</Text></Band>"
+                                "<Band type=\"Summary\" height=\"12\"><Text x=\"0\" y=\"0\" w=\"90\" h=\"5\">合计[SUM(frDBDataSet1.CKAmount)]</Text>"
+                                "<Text x=\"0\" y=\"6\" w=\"190\" h=\"5\">合计大写[ChangeToCh(SUM(frDBDataSet1.CKAmount))]</Text></Band></Report>";
+    for (const char *file : {"PDAPrint/CKXSCheck.frf", "PDAPrint/CKMove.frf"}) {
+        QFile f(QDir(core::programHome()).filePath(QString::fromLatin1(file)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(designed);
+    }
+    QFile::remove(QDir(core::programHome()).filePath(QStringLiteral("PDAPrint/CKCheck.frf")));
+    QWidget *form = openWindow();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("请设置IP和端口！")});
+    messages.clear();
+    auto *log = form->findChild<QPlainTextEdit *>(QStringLiteral("Memo1"));
+    auto *server = form->findChild<PdaPrintServer *>(QStringLiteral("TcpServer1"));
+    ASSERT_TRUE(log && server);
+    ASSERT_TRUE(server->listen(QStringLiteral("127.0.0.1"), 0));
+
+    const struct {
+        QByteArray line;
+        QStringList figures;
+    } cases[] = {
+        {"1XS0001\r\n", {QStringLiteral("成本76.5"), QStringLiteral("25.5"), QStringLiteral("合计76.5"), QStringLiteral("大写") + core::AmountToChinese(76.5)}},
+        {"2DB0001\r\n", {QStringLiteral("成本43.75"), QStringLiteral("8.75"), QStringLiteral("合计43.75"), QStringLiteral("合计大写") + core::AmountToChinese(43.75)}},
+        {"3PD0001\r\n", {QStringLiteral("31.25"), QStringLiteral("-62.5")}},
+    };
+    const QString pdf = QDir(core::programHome()).filePath(QStringLiteral("pda.pdf"));
+    for (const bool granted : {false, true}) {
+        SCOPED_TRACE(granted ? "granted" : "without 查看成本价");
+        if (granted)
+            coretest::grantPriceViews(db(), core::Login().CurrentUserNo);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.line.constData());
+            log->clear();
+            const QStringList words = coretest::printedPdfWords(
+                [&] {
+                    std::unique_ptr<QTcpSocket> s(sendRequest(server->serverPort(), c.line));
+                    waitUntil([&] { return !log->toPlainText().isEmpty(); });
+                },
+                pdf);
+            ASSERT_TRUE(log->toPlainText().contains(QStringLiteral("打印成功"))) << qPrintable(log->toPlainText());
+            const QString text = words.join(u' ');
+            for (const QString &figure : c.figures)
+                EXPECT_EQ(text.contains(figure), granted) << figure.toStdString() << "\n" << text.toStdString();
+            EXPECT_EQ(text.contains(withheldText()), !granted) << text.toStdString();
+        }
+    }
+    EXPECT_TRUE(messages.texts().isEmpty()) << qPrintable(messages.texts().join(QLatin1Char('\n')));
+    QFile::remove(QDir(core::programHome()).filePath(QStringLiteral("PDAPrint/CKMove.frf")));
 }
 
 TAVRO_INSTANTIATE_ENGINES(PdaPrintWindowTest);

@@ -91,6 +91,20 @@ protected:
         return qobject_cast<core::TfrmRootBaseInfo *>(openByMenu("NJBGoods", "frmGoodsInfo"));
     }
 
+    // The list's editor of its current goods (修改), worked while it is up.
+    static void inEditor(core::TfrmRootBaseInfo &list, const std::function<void(core::TfrmRootSet &)> &work)
+    {
+        core::ScopedModalRunner runner([&](QWidget *form) {
+            if (auto *editor = qobject_cast<core::TfrmRootSet *>(form)) {
+                form->show();
+                coretest::pumpEvents();
+                work(*editor);
+            }
+            return 0;
+        });
+        list.bEditExecute();
+    }
+
     std::unique_ptr<QMainWindow> main;
     QMdiArea *area = nullptr;
     std::unique_ptr<core::MdiAreaHost> host;
@@ -157,23 +171,14 @@ TEST_P(GoodsFormsTest, GoodsEditorOpenedFromTheListReadsAndKeepsTheWholeRecord)
     ASSERT_EQ(list->dtsBaseData.rowCount(), 1);
     EXPECT_FALSE(list->dtsBaseData.hasField(QStringLiteral("SmallUnit")));
     QString read;
-    {
-        core::ScopedModalRunner runner([&](QWidget *form) {
-            auto *editor = qobject_cast<core::TfrmRootSet *>(form);
-            if (!editor)
-                return 0;
-            form->show();
-            coretest::pumpEvents();
-            Dataset &rec = editor->dtsBaseInfo;
-            read = QStringList{rec.text(QStringLiteral("SmallUnit")), rec.text(QStringLiteral("CGroupNo")), rec.text(QStringLiteral("BarcodeType")),
-                               rec.text(QStringLiteral("SPriceLevel2"))}
-                       .join(QLatin1Char('|'));
-            form->findChild<QLineEdit *>(QStringLiteral("suidbGoodsName"))->setText(QStringLiteral("长袖衬衫"));
-            editor->suibtSaveClick();
-            return 0;
-        });
-        list->bEditExecute();
-    }
+    inEditor(*list, [&](core::TfrmRootSet &editor) {
+        Dataset &rec = editor.dtsBaseInfo;
+        read = QStringList{rec.text(QStringLiteral("SmallUnit")), rec.text(QStringLiteral("CGroupNo")), rec.text(QStringLiteral("BarcodeType")),
+                           rec.text(QStringLiteral("SPriceLevel2"))}
+                   .join(QLatin1Char('|'));
+        editor.findChild<QLineEdit *>(QStringLiteral("suidbGoodsName"))->setText(QStringLiteral("长袖衬衫"));
+        editor.suibtSaveClick();
+    });
     EXPECT_EQ(read, QStringLiteral("包|G1|2|88"));
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("保存成功")});
     const Dataset saved = db().query(QStringLiteral("SELECT GoodsName, SmallUnit, SmallUnitQty, CSOptions, CGroupNo, SGroupNo, BarcodeType, SPriceLevel2 "
@@ -184,6 +189,61 @@ TEST_P(GoodsFormsTest, GoodsEditorOpenedFromTheListReadsAndKeepsTheWholeRecord)
     EXPECT_EQ(values.join(QLatin1Char('|')), QStringLiteral("长袖衬衫|包|12|3|G1|H1|2|88"));
     EXPECT_EQ(list->dtsBaseData.text(QStringLiteral("GoodsName")), QStringLiteral("长袖衬衫"));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM JBClothBarCode WHERE GoodsNo='0101000001'")).toInt(), 4);
+}
+
+// Without 查看成本价 and 查看进货价 the goods' purchase prices and cost are withheld where they are
+// read: the list's print 商品资料列表 has none of them, the editor shows "******" in their inputs,
+// read-only, and a save from it keeps the stored figures. Granted the two, both show the figures.
+TEST_P(GoodsFormsTest, PurchasePricesAndCostReachTheOperatorOnlyWithTheirRights)
+{
+    db().exec(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, BarCode, BRefPrice, MaxBPrice, CostPrice, BPriceLevel1, SRefPrice, StopFlag) "
+                             "VALUES ('0101000001', 'K1', '衬衫', 'A1', 37.5, 41.25, 33.75, 36.5, 99, 0)"));
+    loadShippedReports();
+    db().exec(QStringLiteral("INSERT INTO XTOPRight (UserNo, ModuleId, RightTypeNo) SELECT '01', ModuleId, '05' FROM XTModule WHERE ModuleNo='frmGoodsInfo'"));
+    const QStringList figures = {QStringLiteral("37.5"), QStringLiteral("41.25"), QStringLiteral("33.75"), QStringLiteral("36.5")};
+    const char *const inputs[] = {"suidbBRefPrice", "suidbMaxBPrice", "suidbCostPrice", "suidbBPriceLevel1"};
+    const QString pdf = QDir(core::programHome()).filePath(QStringLiteral("goods-list.pdf"));
+    for (const bool granted : {false, true}) {
+        SCOPED_TRACE(granted ? "granted" : "without the price rights");
+        if (granted)
+            coretest::grantPriceViews(db(), core::Login().CurrentUserNo);
+        auto *list = openGoodsList();
+        ASSERT_NE(list, nullptr);
+        QAction *item = nullptr;
+        for (QAction *a : list->suiPrintMenu->actions())
+            if (a->text() == QStringLiteral("商品资料列表"))
+                item = a;
+        ASSERT_TRUE(item && item->isEnabled());
+        const QStringList printed = coretest::printedPdfWords([item] { item->trigger(); }, pdf);
+        ASSERT_TRUE(printed.contains(QStringLiteral("K1"))) << printed.join(u' ').toStdString();
+        EXPECT_TRUE(printed.contains(QStringLiteral("99")));
+        for (const QString &f : figures.mid(0, 3))
+            EXPECT_EQ(printed.contains(f), granted) << f.toStdString() << "\n" << printed.join(u' ').toStdString();
+        EXPECT_EQ(printed.contains(withheldText()), !granted);
+
+        QStringList shown;
+        inEditor(*list, [&](core::TfrmRootSet &editor) {
+            for (const char *name : inputs) {
+                auto *edit = editor.findChild<QLineEdit *>(QString::fromLatin1(name));
+                EXPECT_TRUE(edit && edit->echoMode() == QLineEdit::Normal) << name;
+                if (edit && name != std::string_view("suidbCostPrice"))
+                    EXPECT_EQ(edit->isReadOnly(), !granted) << name;
+                shown << (edit ? edit->text() : QString());
+            }
+            editor.findChild<QLineEdit *>(QStringLiteral("suidbGoodsName"))->setText(granted ? QStringLiteral("长袖衬衫") : QStringLiteral("短袖衬衫"));
+            editor.suibtSaveClick();
+        });
+        EXPECT_EQ(shown, granted ? figures : QStringList(4, withheldText()));
+        EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("保存成功")});
+        messages.clear();
+        const Dataset stored = db().query(QStringLiteral("SELECT BRefPrice, MaxBPrice, CostPrice, BPriceLevel1 FROM JBGoods WHERE GoodsNo='0101000001'"));
+        QStringList kept;
+        for (int c = 0; c < stored.fieldCount(); ++c)
+            kept << QString::number(stored.value(0, c).toDouble());
+        EXPECT_EQ(kept, figures);
+        core::CloseForm(list);
+        coretest::pumpEvents();
+    }
 }
 
 // The 其它价格 page names each sale price level, as a price or, where the set takes sale prices by

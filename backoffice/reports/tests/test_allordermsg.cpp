@@ -257,8 +257,8 @@ TEST_P(AllOrderMsg, DocumentTypeNamesMapToTheirWindows)
 }
 
 // Each document's amount in the column of what it is: a sale's under 金额, a purchase's under 进货金额
-// and a transfer's cost under 成本金额; the operator, holding neither price right, has the two
-// masked in the window and in what leaves it.
+// and a transfer's cost under 成本金额. The operator, holding neither price right, reads the two
+// withheld in every row (so the window and what leaves it show the mask); granted them, the figures.
 TEST_P(AllOrderMsg, EachAmountInTheColumnOfWhatItIs)
 {
     exec("INSERT INTO CKMove (OrderNo, OrderDate, OutStoreNo, InStoreNo, CKAmount, Operator, CheckFlag) VALUES (?,?,?,?,?,?,?)",
@@ -269,22 +269,30 @@ TEST_P(AllOrderMsg, EachAmountInTheColumnOfWhatItIs)
         const char *orderNo;
         QVariant amount, buy, cost;
     } rows[] = {{"XD01", 40.0, {}, {}}, {"JD01", {}, 100.0, {}}, {"JR01", {}, 30.0, {}}, {"DB01", {}, {}, 50.0}};
-    for (const auto &row : rows) {
-        SCOPED_TRACE(row.orderNo);
-        ASSERT_TRUE(selectRow(*r, QString::fromLatin1(row.orderNo)));
-        const auto held = [&](const char *field) {
-            const QVariant v = r->dtsReport.value(QString::fromLatin1(field));
-            return v.isNull() ? QVariant() : QVariant(v.toDouble());
-        };
-        EXPECT_EQ(held("Amount"), row.amount);
-        EXPECT_EQ(held("BuyAmount"), row.buy);
-        EXPECT_EQ(held("CKAmount"), row.cost);
+    const auto held = [&](const char *field) {
+        const QVariant v = r->dtsReport.value(QString::fromLatin1(field));
+        return isWithheld(v) ? QVariant(withheldText()) : v.isNull() ? QVariant() : QVariant(v.toDouble());
+    };
+    for (const bool granted : {false, true}) {
+        SCOPED_TRACE(granted ? "granted" : "without the price rights");
+        if (granted) {
+            grantPriceViews();
+            r->suiBtQuery->click();
+        }
+        for (const auto &row : rows) {
+            SCOPED_TRACE(row.orderNo);
+            ASSERT_TRUE(selectRow(*r, QString::fromLatin1(row.orderNo)));
+            EXPECT_EQ(held("Amount"), row.amount);
+            EXPECT_EQ(held("BuyAmount"), granted ? row.buy : QVariant(withheldText()));
+            EXPECT_EQ(held("CKAmount"), granted ? row.cost : QVariant(withheldText()));
+        }
+        for (const char *field : {"BuyAmount", "CKAmount"}) {
+            EXPECT_EQ(r->IsMaskedField(QString::fromLatin1(field)), !granted) << field;
+            EXPECT_EQ(r->dbgReport->columns().at(r->dbgReport->columnIndex(QString::fromLatin1(field))).displayFormat == core::PriceMaskedFormat, !granted)
+                << field;
+        }
+        EXPECT_FALSE(r->IsMaskedField(QStringLiteral("Amount")));
     }
-    for (const char *field : {"BuyAmount", "CKAmount"}) {
-        EXPECT_TRUE(r->IsMaskedField(QString::fromLatin1(field))) << field;
-        EXPECT_EQ(r->dbgReport->columns().at(r->dbgReport->columnIndex(QString::fromLatin1(field))).displayFormat, core::PriceMaskedFormat) << field;
-    }
-    EXPECT_FALSE(r->IsMaskedField(QStringLiteral("Amount")));
 }
 
 // The stocktaking's warning of the store's unapproved documents opens this list on them: its dates

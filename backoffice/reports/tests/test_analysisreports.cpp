@@ -1,10 +1,13 @@
 #include "standardfixture.h"
 
+#include "tavro/core/dmfm.h"
 #include "tavro/core/rights.h"
 #include "tavro/widgets/dateinput.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QDir>
+#include <QRegularExpression>
 #include <QMenu>
 #include <QBarSeries>
 #include <QBarSet>
@@ -112,6 +115,7 @@ TEST_P(AnalysisReports, NamelessBuyerRowOpensMissingAndEmptyNames)
 // The gross margin by goods shows no detail button, yet a double click opens the goods' margin lines.
 TEST_P(AnalysisReports, MarginByGoodsOpensItsLinesOnADoubleClick)
 {
+    coretest::grantPriceViews(db(), core::Login().CurrentUserNo);  // the margins' totals are read whole
     TfrmRootReport *total = openReport("N221", "frmQryXSMLGoosTotal");
     ASSERT_NE(total, nullptr);
     EXPECT_TRUE(total->tbB->isHidden());
@@ -163,14 +167,21 @@ TEST_P(AnalysisReports, MarginReportsPrintCostOnlyWithTheCostPriceRight)
             if (auto *button = report->findChild<QToolButton *>(QStringLiteral("suitbPrint")); !print && button && !button->menu())
                 print = [button] { button->click(); };
             ASSERT_TRUE(bool(print));
-            core::Login().AccPrintPreview = false;
-            const QStringList printed = coretest::printedPageTexts(print);
+            const QString page = coretest::printedPdfText(print, QDir(core::programHome()).filePath(QStringLiteral("margin.pdf")));
+            const QStringList printed = page.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+            // The totals' line: a masked column's total is masked too, never a sum of masks (0).
+            QStringList totals;
+            for (const QString &line : page.split(u'\n'))
+                if (line.contains(QStringLiteral("合计")))
+                    totals = line.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
             if (granted) {
-                EXPECT_FALSE(costFigures(printed).isEmpty()) << printed.join(u' ').toStdString();
-                EXPECT_FALSE(printed.contains(core::PriceMaskedFormat)) << printed.join(u' ').toStdString();
+                EXPECT_FALSE(costFigures(printed).isEmpty()) << page.toStdString();
+                EXPECT_FALSE(printed.contains(core::PriceMaskedFormat)) << page.toStdString();
             } else {
-                EXPECT_EQ(costFigures(printed), QStringList{}) << printed.join(u' ').toStdString();
-                EXPECT_TRUE(printed.contains(core::PriceMaskedFormat)) << printed.join(u' ').toStdString();
+                EXPECT_EQ(costFigures(printed), QStringList{}) << page.toStdString();
+                EXPECT_TRUE(printed.contains(core::PriceMaskedFormat)) << page.toStdString();
+                EXPECT_TRUE(totals.contains(core::PriceMaskedFormat)) << page.toStdString();
+                EXPECT_FALSE(totals.contains(QStringLiteral("0"))) << totals.join(u' ').toStdString();
             }
             core::CloseForm(report);
             pumpEvents();

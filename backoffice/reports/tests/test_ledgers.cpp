@@ -514,6 +514,9 @@ TEST_P(Ledgers, ThePurchasePriceAnalysisSpansThePeriodsPrices)
     ASSERT_NE(analysis, nullptr);
     query(analysis);
     ASSERT_EQ(column(analysis->dtsReport, "SupplierName"), (QStringList{QStringLiteral("东方布业"), QStringLiteral("南方制衣")}));
+    EXPECT_TRUE(isWithheld(analysis->dtsReport.value(0, QStringLiteral("MaxPrice"))));
+    grantPriceViews();
+    query(analysis);
     EXPECT_EQ(analysis->dtsReport.value(0, QStringLiteral("MaxPrice")).toDouble(), 40);
     EXPECT_EQ(analysis->dtsReport.value(1, QStringLiteral("AvgPrice")).toDouble(), 50);
     EXPECT_TRUE(analysis->BuyPriceFields.contains(QStringLiteral("AvgPrice")));
@@ -524,6 +527,7 @@ TEST_P(Ledgers, ThePurchasePriceAnalysisSpansThePeriodsPrices)
 // average -1.08e16. One ten-thousandth, the least quantity, still averages its price.
 TEST_P(Ledgers, ThePriceAnalysesAverageNoPriceOverAQuantityOfNothing)
 {
+    grantPriceViews();  // the figures are read whole
     exec("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, StopFlag) VALUES ('G1', 'SP001', '衬衫', 0)");
     exec("INSERT INTO JBClient (ClientNo, ClientCode, ClientName, StopFlag) VALUES (?,?,?,0)", {{"C1", "KH01", "城南店"}, {"C2", "KH02", "城北店"}});
     exec("INSERT INTO CKXSCheck (OrderNo, OrderDate, ClientNo, InOutTypeNo, CheckFlag) VALUES (?,?,?,1,1)",
@@ -660,6 +664,7 @@ TEST_P(Ledgers, TheStockLedgerListsEachKindOfDocumentAndOpensItsWindow)
 // the period (begin + in - out = end), narrowed by store, and a row opens the goods' ledger.
 TEST_P(Ledgers, TheStockTotalAddsBeginAndMovementsUpToTheEnd)
 {
+    grantPriceViews();  // the figures are read whole
     for (const char *module : {"846011", "846005"})
         grant(module, "01");
     exec("INSERT INTO JBStore (StoreNo, StoreCode, StoreName, StopFlag) VALUES (?,?,?,0)", {{"K1", "CK01", "总仓"}, {"K2", "CK02", "门店仓"}});
@@ -936,6 +941,7 @@ TEST_P(Ledgers, TheReportsAddUpToTheStockAndTheCardsOverEveryKindOfDocument)
 // read at once.
 TEST_P(Ledgers, TheMonthlySalesReportAddsTheMonthToItsOpeningStock)
 {
+    grantPriceViews();  // the figures are read whole
     grant("846012", "01");
     exec("INSERT INTO JBGoodsType (GoodsTypeNo, GoodsTypeName, AutoCode) VALUES (?,?,?)", {{"T1", "上衣", "001"}, {"T2", "配饰", "002"}});
     exec("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, GoodsTypeNo, StopFlag) VALUES (?,?,?,?,0)",

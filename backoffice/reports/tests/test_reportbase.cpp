@@ -470,6 +470,7 @@ TEST_P(ReportBase, QueryModeAndExplanationCommandsFollowTheirCaptions)
 
 TEST_P(ReportBase, TitleSortMarkersSortTheRowsInMarkingOrder)
 {
+    grantPriceViews();  // a purchase amount withheld has no order to sort by
     TestReport *r = open();
     ASSERT_NE(r, nullptr);
     r->dbgReport->setSortMarkers({{QStringLiteral("OrderType"), false}, {QStringLiteral("BuyAmount"), true}});

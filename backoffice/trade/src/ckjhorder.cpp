@@ -136,11 +136,13 @@ void TfrmCKJHOrder::ShowTotals()
     lblOrderPreAmt->setVisible(showPre);
     lblOrderPreAmtValue->setVisible(showPre);
     lblOrderPreAmtValue->setText(amountText(pre));
-    auto num = [this](const char *f) {
-        return dtsMain.isEmpty() || !dtsMain.hasField(QLatin1String(f)) ? 0.0 : dtsMain.toDouble(QLatin1String(f));
+    // The labels read the header as the operator may read it: a purchase amount withheld shows the mask.
+    const Dataset shown = ShownCopy(dtsMain);
+    auto text = [&shown](const char *f) {
+        return shown.isEmpty() || !shown.hasField(QLatin1String(f)) ? amountText(0) : displayText(shown.value(QLatin1String(f)), QStringLiteral("0.00"));
     };
-    lblThisPayAmount->setText(amountText(num("ThisPayAmount")));
-    lblPayAmount2->setText(amountText(num("PayAmount")));
+    lblThisPayAmount->setText(text("ThisPayAmount"));
+    lblPayAmount2->setText(text("PayAmount"));
 }
 
 void TfrmCKJHOrder::dtsMainAfterOpen()

@@ -1,5 +1,7 @@
 #include "documentwindowfixture.h"
 
+#include "tavro/core/dmfm.h"
+#include "tavro/core/textdate.h"
 #include "tavro/documentforms/rootselectorder.h"
 #include "tavro/documents/purchasing.h"
 #include "tavro/documents/session.h"
@@ -11,6 +13,8 @@
 #include <QCheckBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QRegularExpression>
 #include <QDialog>
 #include <QLabel>
 #include <QMenu>
@@ -125,7 +129,23 @@ TEST_P(CKJHOrderWindow, AReceiptIsTakenOverSettledApprovedAndReversed)
     EXPECT_EQ(advance(), 0);     // the prepayment is used up
     EXPECT_EQ(account(), -200);  // the prepayment and this payment
     EXPECT_EQ(received(), 40);
-    EXPECT_EQ(w->findChild<QLabel *>(QStringLiteral("lblPayAmount2"))->text(), QStringLiteral("200.00"));
+    // The paid amount is the receipt's purchase amount: masked for this operator without 查看进货价.
+    EXPECT_EQ(w->findChild<QLabel *>(QStringLiteral("lblPayAmount2"))->text(), withheldText());
+    // And its print: the prices, amounts, their totals and the amount in capitals come masked.
+    QAction *print = nullptr;
+    for (QAction *a : w->suiPrintMenu->actions())
+        if (a->objectName().startsWith(QLatin1String("Pm")) && !print)
+            print = a;
+    ASSERT_TRUE(print && print->isEnabled());
+    const QString page = coretest::printedPdfText([print] { print->trigger(); }, QDir(core::programHome()).filePath(QStringLiteral("receipt.pdf")));
+    const QStringList words = page.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    EXPECT_TRUE(words.contains(QStringLiteral("SP002")) && words.contains(withheldText())) << page.toStdString();
+    for (const QString &figure : {QStringLiteral("200"), QStringLiteral("200.00"), QStringLiteral("5"), QStringLiteral("5.00")})
+        EXPECT_FALSE(words.contains(figure)) << figure.toStdString() << "\n" << page.toStdString();
+    EXPECT_FALSE(page.contains(core::AmountToChinese(200))) << page.toStdString();
+    for (const QString &line : page.split(u'\n'))
+        if (line.contains(QStringLiteral("合计")))
+            EXPECT_FALSE(line.split(QRegularExpression(QStringLiteral("\\s+"))).contains(QStringLiteral("0"))) << line.toStdString();
     EXPECT_TRUE(w->bUnCheck->isEnabled() && w->bRed->isEnabled());
 
     w->bUnCheck->trigger();

@@ -154,10 +154,13 @@ struct Aggregate {
     int group = -1;         // group level for ResetAt::Group
     double sum = 0, min = 0, max = 0;
     qint64 count = 0;
+    bool withheld = false;  // a withheld figure fed it: its total is withheld too
 
-    void clear() { sum = min = max = 0; count = 0; }
+    void clear() { sum = min = max = 0; count = 0; withheld = false; }
     void add(const QVariant &v)
     {
+        if (isWithheld(v))
+            withheld = true;
         if (fn == u"count") {
             ++count;
             return;
@@ -174,6 +177,8 @@ struct Aggregate {
     {
         if (fn == u"count")
             return double(count);
+        if (withheld)
+            return withheldValue();
         if (fn == u"avg")
             return count ? sum / double(count) : 0.0;
         if (fn == u"min")

@@ -1,4 +1,6 @@
 #include "tavro/report/expression.h"
+
+#include "tavro/platform/dataset.h"
 #include "tavro/platform/numbertext.h"
 #include "tavro/report/template.h"
 
@@ -209,6 +211,8 @@ QString toText(const QVariant &v)
 
 QString formatValue(const QVariant &v, const QString &format)
 {
+    if (isWithheld(v))
+        return withheldText();
     if (format.isEmpty() || !v.isValid() || v.isNull())
         return toText(v);
     if (looksLikeDateMask(format)) {
@@ -607,6 +611,9 @@ QVariant evalBinary(const ExprNode *n, EvalScope &scope)
         return truthy(evalNode(n->args[0].get(), scope)) || truthy(evalNode(n->args[1].get(), scope));
     const QVariant a = evalNode(n->args[0].get(), scope);
     const QVariant b = evalNode(n->args[1].get(), scope);
+    // Whatever is reckoned from a withheld figure is withheld too.
+    if (isWithheld(a) || isWithheld(b))
+        return withheldValue();
     if (op == u"+") {
         // A text on either side joins texts; otherwise numbers add.
         if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString)
@@ -658,8 +665,11 @@ QVariant evalCall(const ExprNode *n, EvalScope &scope)
     }
     QVariantList args;
     args.reserve(int(n->args.size()));
-    for (const auto &a : n->args)
+    for (const auto &a : n->args) {
         args << evalNode(a.get(), scope);
+        if (isWithheld(args.constLast()))
+            return withheldValue();   // a figure spelled, rounded or formatted stays withheld
+    }
     ReportFunction fn;
     {
         FunctionRegistry &r = registry();
@@ -686,6 +696,8 @@ QVariant evalNode(const ExprNode *n, EvalScope &scope)
     }
     case ExprNode::Kind::Unary: {
         const QVariant v = evalNode(n->args[0].get(), scope);
+        if (isWithheld(v))
+            return v;
         if (n->op == u"not")
             return !truthy(v);
         return n->op == u"-" ? QVariant(-toNumber(v)) : QVariant(toNumber(v));

@@ -1015,6 +1015,10 @@ void DataGrid::computeFooter() const
             m_footerValues.insert(it.key(), rows);
             continue;
         }
+        if (ds->isWithheld(f)) {
+            m_footerValues.insert(it.key(), withheldValue());
+            continue;
+        }
         double sum = 0;
         int n = 0;
         for (int r = 0; r < rows; ++r) {
@@ -1050,7 +1054,7 @@ QString DataGrid::footerText(int column) const
     const QVariant v = footerValue(c.fieldName);
     if (!v.isValid())
         return QString();
-    if (fspec->kind == FooterKind::Text || fspec->kind == FooterKind::Count)
+    if (fspec->kind == FooterKind::Text || fspec->kind == FooterKind::Count || isWithheld(v))
         return v.toString();
     return formatNumber(v.toDouble(), c.displayFormat);
 }

@@ -184,6 +184,8 @@ QString displayText(const QVariant &value, const QString &format)
 {
     if (value.isNull() || !value.isValid())
         return QString();
+    if (isWithheld(value))
+        return withheldText();
     const int id = value.typeId();
     if (id == QMetaType::QDateTime)
         return dateTimeText(value.toDateTime());

@@ -220,6 +220,9 @@ void DataBinder::show(const Binding &b)
     case Kind::Line: {
         auto *edit = static_cast<QLineEdit *>(b.widget.data());
         const bool masked = m_masked.contains(b.field, Qt::CaseInsensitive);
+        // A withheld figure is shown as its mask and takes nothing typed.
+        if (isWithheld(v))
+            edit->setReadOnly(true);
         const QString text = v.isNull() ? QString() : masked ? m_mask : m_dataset->text(b.field);
         if (edit->text() != text)
             edit->setText(text);

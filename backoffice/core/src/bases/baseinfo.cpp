@@ -13,6 +13,7 @@
 #include "tavro/core/gridlayout.h"
 #include "tavro/core/loginstate.h"
 #include "tavro/core/modulestore.h"
+#include "tavro/core/rights.h"
 #include "tavro/platform/sqldriver.h"
 #include "tavro/services/figures.h"
 #include "tavro/platform/sqltext.h"
@@ -51,7 +52,9 @@ const QString kFlagColumns[] = {QStringLiteral("SysFlag"), QStringLiteral("Syste
 Dataset QueryModuleSQL(Connection &conn, const QString &moduleNo, const QString &condition, const Params &params)
 {
     const ModuleText text = ReadModuleSQL(moduleNo);
-    return conn.queryText(text.source, sql::withCondition(text.sql, condition, conn.driver().dialect()), params);
+    Dataset rows = conn.queryText(text.source, sql::withCondition(text.sql, condition, conn.driver().dialect()), params);
+    WithholdModulePrices(rows, moduleNo);
+    return rows;
 }
 
 // ============================================================================ list
@@ -166,6 +169,7 @@ bool TfrmRootBaseInfo::OpenRows(const QString &condition)
         // The list's text is module SQL: one an operator wrote or changed is read on the guarded path.
         Connection &conn = sharedConnection();
         dtsBaseData = conn.queryText(BSqlSource, sql::withCondition(strBSQL, condition, conn.driver().dialect()));
+        WithholdModulePrices(dtsBaseData, strMDataSQL);
         if (!sort.isEmpty())
             dtsBaseData.setSort(sort);
         dtsBaseData.first();
@@ -424,6 +428,7 @@ void TfrmRootSet::setBaseModule(const QString &moduleNo, const QString &conditio
     const ModuleText text = ReadModuleSQL(moduleNo);
     strBaseSQL = sql::withCondition(text.sql, condition, sharedConnection().driver().dialect());
     baseSqlSource = text.source;
+    m_baseModule = moduleNo;
 }
 
 // The row is read through the list's SELECT as a derived table, so a text that ends with ORDER BY
@@ -441,6 +446,7 @@ void TfrmRootSet::IniForm()
     Connection &conn = sharedConnection();
     const QString text = sql::enclose(QStringLiteral("SELECT * FROM ("), strBaseSQL, QStringLiteral(") q") + condition, conn.driver().dialect());
     dtsBaseInfo = conn.queryText(baseSqlSource, text, params);
+    WithholdModulePrices(dtsBaseInfo, m_baseModule);
     dsBaseInfo->setReadOnly(intEdit == 3);
     suibtSave->setEnabled(intEdit != 3);
     SetEditControlsEnabled();
@@ -589,7 +595,8 @@ bool TfrmRootSet::CheckStorable()
         for (qsizetype i = 0; i < names.size() && column < 0; ++i)
             if (names.at(i).compare(field, Qt::CaseInsensitive) == 0)
                 column = i;
-        if (column < 0 || !dtsBaseInfo.hasField(field) || dtsBaseInfo.isNull(field))
+        // A withheld figure is not written: nothing of it to check.
+        if (column < 0 || !dtsBaseInfo.hasField(field) || dtsBaseInfo.isNull(field) || dtsBaseInfo.isWithheld(field))
             continue;
         const QVariant value = dtsBaseInfo.value(field);
         QString message;

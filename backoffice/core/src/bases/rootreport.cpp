@@ -672,6 +672,9 @@ void TfrmRootReport::applyMasking()
     const db::PriceColumns module = db::shippedPriceColumns(strMDataSQL);
     const QStringList cost = CostPriceFields + module.cost, buy = BuyPriceFields + module.buyPrice;
     m_maskedFields = HiddenPriceFields(cost, buy);
+    // Withheld from the rows themselves: the grid, its footer, the charts, the export and the
+    // print built on them show the mask.
+    dtsReport.withhold(m_maskedFields);
     ApplyPriceViews(*dbgReport, cost, buy);
 }
 
@@ -683,25 +686,6 @@ bool TfrmRootReport::IsMaskedField(const QString &field) const
     return false;
 }
 
-void TfrmRootReport::FillMaskedCopy(Dataset &copy) const
-{
-    copy = dtsReport;
-    if (m_maskedFields.isEmpty())
-        return;
-    // Masked columns leave the form as the mask text, never as the value.
-    Dataset masked;
-    for (const QString &f : copy.fieldNames())
-        masked.addField(f, IsMaskedField(f) ? QMetaType::fromType<QString>() : copy.fieldType(copy.fieldIndex(f)));
-    for (int r = 0; r < copy.rowCount(); ++r) {
-        masked.append();
-        for (const QString &f : copy.fieldNames())
-            masked.setValue(f, IsMaskedField(f) ? QVariant(PriceMaskedFormat) : copy.value(r, f));
-        masked.post();
-    }
-    masked.mergeChanges();
-    masked.first();
-    copy = masked;
-}
 
 // ---- grid
 
@@ -975,20 +959,10 @@ void TfrmRootReport::bExcelExecute()
     const QString fileName = AskXlsFileName(this, QStringLiteral("导出文件"), windowTitle());
     if (fileName.isEmpty())
         return;
-    // Masked columns go out as the mask, footers included.
-    Dataset masked;
-    FillMaskedCopy(masked);
-    XlsGridView view = GridXlsView(*dbgReport);
-    view.dataset = &masked;
-    for (XlsGridColumn &c : view.columns) {
-        if (IsMaskedField(c.fieldName))
-            for (QVariant &f : c.footers)
-                f = PriceMaskedFormat;
-    }
     // The operator is told where the file went, or that it could not be written.
-    if (ExportGridToXls(view, fileName))
+    if (ExportGridToXls(*dbgReport, fileName))
         ShowExportedFile(fileName);
-    else if (!masked.isEmpty())
+    else if (!dtsReport.isEmpty())
         ShowErrorBox(QStringLiteral("导出失败，无法写入文件：") + QDir::toNativeSeparators(fileName));
 }
 
@@ -1016,8 +990,7 @@ void TfrmRootReport::PrintMenuClick(QAction *item)
 
 std::vector<report::DataSource> TfrmRootReport::PrintSources()
 {
-    FillMaskedCopy(m_printCopy);
-    return {{QStringLiteral("Master"), &m_printCopy, dtsReport.sort()}};
+    return {{QStringLiteral("Master"), &dtsReport, dtsReport.sort()}};
 }
 
 void TfrmRootReport::bQuitExecute()

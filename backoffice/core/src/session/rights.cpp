@@ -3,6 +3,7 @@
 #include "tavro/core/dmfm.h"
 #include "tavro/core/gridlayout.h"
 #include "tavro/core/loginstate.h"
+#include "tavro/database/accountdb.h"
 #include "tavro/widgets/datagrid.h"
 
 namespace tavro::core {
@@ -118,6 +119,17 @@ void ApplyPriceViews(DataGrid &grid, const QStringList &costFields, const QStrin
     for (const QString &f : costFields + buyPriceFields)
         if (!f.isEmpty())
             grid.setColumnFormat(f, hidden.contains(f, Qt::CaseInsensitive) ? PriceMaskedFormat : ShownPriceFormat(f));
+}
+
+void WithholdPriceFields(Dataset &ds, const QStringList &costFields, const QStringList &buyPriceFields)
+{
+    ds.withhold(HiddenPriceFields(costFields, buyPriceFields));
+}
+
+void WithholdModulePrices(Dataset &ds, const QString &moduleNo)
+{
+    if (const db::PriceColumns priced = db::shippedPriceColumns(moduleNo); !priced.isEmpty())
+        WithholdPriceFields(ds, priced.cost, priced.buyPrice);
 }
 
 void SetClientOperatorRight(const QString &clientNo, const QString &userNo, bool revoke)

@@ -27,12 +27,7 @@ bool ExportGridWithoutMasked(const DataGrid &grid, const QString &fileName)
 Dataset MaskedCopy(const Dataset &rows, const QStringList &fields)
 {
     Dataset copy(rows);
-    for (const QString &field : fields) {
-        if (!copy.hasField(field))
-            continue;
-        for (int row = 0; row < copy.rowCount(); ++row)
-            copy.setValue(row, field, core::PriceMaskedFormat);
-    }
+    copy.withhold(fields);
     return copy;
 }
 

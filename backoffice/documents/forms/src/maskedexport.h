@@ -17,8 +17,8 @@ bool ExportGridWithoutMasked(const DataGrid &grid, const QString &fileName);
 
 // The grid's columns masked by the price-view rights.
 QStringList MaskedFields(const DataGrid &grid);
-// A copy of rows in which the listed fields that exist show the mask instead of their values
-// (what is printed of the lines when the operator may not see their prices).
+// A copy of rows with the listed fields withheld (Dataset::withhold): what leaves the window when
+// the operator may not see their prices.
 Dataset MaskedCopy(const Dataset &rows, const QStringList &fields);
 
 } // namespace tavro::documentforms

@@ -436,24 +436,13 @@ private:
     }
     QList<QFormLayout *> m_forms;
 
-    // Cost and buy prices are masked for operators without the price-view rights.
+    // Cost and buy prices come withheld for operators without the price-view rights (the
+    // module's flags): the inputs show the mask, read-only. With the right a buy price is typed.
     void applyPriceViews()
     {
-        const auto mask = [](QLineEdit *e, bool visible) {
-            if (!visible) {
-                e->setEchoMode(QLineEdit::Password);
-                e->setReadOnly(true);
-            } else {
-                e->setEchoMode(QLineEdit::Normal);
-            }
-        };
-        mask(suidbCostPrice, HasModuleRight(QStringLiteral("CostPriceView")));
-        const bool buy = HasModuleRight(QStringLiteral("BPriceView"));
-        for (QLineEdit *e : buyEdits) {
-            mask(e, buy);
-            if (buy)
+        if (HasModuleRight(QStringLiteral("BPriceView")))
+            for (QLineEdit *e : buyEdits)
                 e->setReadOnly(intEdit == 3);
-        }
     }
 
     void showRecord()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDataStream>
 #include <QDateTime>
 #include <QMetaType>
 #include <QString>
@@ -36,6 +37,18 @@ public:
 // export writes as numbers and a print totals.
 bool isFigureType(QMetaType type);
 
+// What a field withheld from its reader holds in every row (Dataset::withhold): no number, so
+// nothing sums, rounds or spells the figure behind it, and its text (toString() too) is the mask.
+struct WithheldFigure {
+    bool operator==(const WithheldFigure &) const { return true; }
+};
+// Streamed as nothing but its type, so a file of rows keeps the mask and never the figure.
+inline QDataStream &operator<<(QDataStream &out, const WithheldFigure &) { return out; }
+inline QDataStream &operator>>(QDataStream &in, WithheldFigure &) { return in; }
+const QString &withheldText();   // "******"
+QVariant withheldValue();
+bool isWithheld(const QVariant &v);
+
 class Dataset {
 public:
     enum class State { Browse, Edit, Insert };
@@ -70,6 +83,13 @@ public:
     // embedded engine leaves undeclared, empty in every row); a told kind stays.
     void declareFieldType(int index, QMetaType type);
     void addField(const QString &name, QMetaType type = QMetaType());  // existing rows get null
+    // Withholds the fields from whoever reads this dataset: every row, as read and as now, drops
+    // its figure, and the fields read withheldValue() from then on, in this dataset and its copies.
+    // A withheld field takes no value (setValue leaves it as it is) and applyChanges writes none.
+    // Names the dataset lacks are skipped.
+    void withhold(const QStringList &fields);
+    bool isWithheld(int index) const;
+    bool isWithheld(const QString &field) const { return isWithheld(fieldIndex(field)); }
 
     // ---- navigation over the visible rows (after filter and sort)
     int rowCount() const;
@@ -170,3 +190,5 @@ private:
 };
 
 } // namespace tavro
+
+Q_DECLARE_METATYPE(tavro::WithheldFigure)

@@ -134,7 +134,8 @@ public:
     QString strTableKey;
     QString strBaseSQL;        // the list's SELECT with its condition already in place
     SqlSource baseSqlSource = SqlSource::Operator;   // where strBaseSQL comes from
-    // Both of them from module moduleNo's text with condition in its "%s".
+    // Both of them from module moduleNo's text with condition in its "%s"; the module's cost and
+    // purchase-price columns are withheld from the row read for an operator without the rights.
     void setBaseModule(const QString &moduleNo, const QString &condition);
     QString strKeyValue;       // key of the row edited or viewed
     int intEdit = 1;           // 1 add, 2 edit, 3 view
@@ -200,6 +201,7 @@ private:
     void setUp();
     bool isNewRow() const;
     bool m_dataChangedPending = false;
+    QString m_baseModule;
 };
 
 } // namespace tavro::core

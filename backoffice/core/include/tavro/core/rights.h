@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tavro/platform/dataset.h"
 #include "tavro/services/rights.h"
 
 #include <QString>
@@ -22,7 +23,7 @@ using services::SeeShopMoneyModule;
 
 // Display formats of masked and visible prices.
 inline const QString PriceShownFormat = QStringLiteral("0.###");
-inline const QString PriceMaskedFormat = QStringLiteral("******");
+inline const QString PriceMaskedFormat = withheldText();
 
 // ---- operators
 bool IsAdminByCode(const QString &userCode);
@@ -62,6 +63,11 @@ QStringList HiddenPriceFields(const QStringList &costFields, const QStringList &
 // Masks a grid's columns by that rule (the others get their shown format). Windows, pickers and
 // reports pass here; what they print or export masks the same fields.
 void ApplyPriceViews(DataGrid &grid, const QStringList &costFields, const QStringList &buyPriceFields);
+// Withholds those fields (HiddenPriceFields) from a dataset read for the logged-in operator
+// (Dataset::withhold): its grid, footer, labels, prints, exports and designer show the mask.
+void WithholdPriceFields(Dataset &ds, const QStringList &costFields, const QStringList &buyPriceFields);
+// The same for the cost and purchase-price columns of a shipped module (db::shippedPriceColumns).
+void WithholdModulePrices(Dataset &ds, const QString &moduleNo);
 
 // ---- client ownership
 void SetClientOperatorRight(const QString &clientNo, const QString &userNo, bool revoke);

@@ -327,9 +327,6 @@ protected:
     // asks (reportSqlSource): a text an operator wrote or changed under the guard.
     virtual Dataset QueryReport(const QString &sql);
 
-    // Copies dtsReport with masked columns' values replaced by the mask (for print and charts).
-    void FillMaskedCopy(Dataset &copy) const;
-
     QString strReportSQL;
     SqlSource reportSqlSource = SqlSource::Operator;   // where strReportSQL comes from
     QString strFixQueryStr;
@@ -347,7 +344,6 @@ private:
     template <class Fn> void readAgain(Fn &&fn);
 
     QString m_condition;
-    Dataset m_printCopy;
     QStringList m_maskedFields;
     bool m_chartsBound = false;
     QPointer<QToolButton> m_saveButton;   // the list's own save, when it has one
