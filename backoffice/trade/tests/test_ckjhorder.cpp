@@ -105,7 +105,7 @@ TEST_P(CKJHOrderWindow, AReceiptIsTakenOverSettledApprovedAndReversed)
     EXPECT_EQ(w->dtsDetail.text(QStringLiteral("GoodsCode")), QStringLiteral("SP002"));
 
     // "结款": the payment is the total less the order's prepayment
-    collate->setChecked(true);
+    collate->click();
     EXPECT_EQ(w->dtsMain.toDouble(QStringLiteral("PatchAmount")), 100);
     w->dtsMain.setValue(QStringLiteral("RePayName"), QStringLiteral("ZH01"));
     EXPECT_EQ(w->HeaderText(QStringLiteral("RePayType")), QStringLiteral("A1"));
