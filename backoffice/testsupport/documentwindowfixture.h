@@ -17,12 +17,16 @@
 #include "tavro/documentforms/rootselectorder.h"
 #include "tavro/documents/document.h"
 #include "tavro/test/booksbalance.h"
+#include "tavro/test/pdftext.h"
+#include "tavro/report/engine.h"
 #include <functional>
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QFile>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QPointer>
@@ -325,6 +329,24 @@ protected:
             out << line.join(QLatin1Char(' '));
         }
         return out;
+    }
+
+    // The text printed by the window's print-menu item of that name (one copy, no preview).
+    static QString printedText(documentforms::TfrmRootOrderBill &w, const QString &item, const QString &file)
+    {
+        QAction *action = nullptr;
+        for (QAction *a : w.suiPrintMenu->actions())
+            if (a->text() == item)
+                action = a;
+        if (!action) {
+            ADD_FAILURE() << "no print item " << item.toStdString();
+            return {};
+        }
+        QFile::remove(file);
+        auto previous = core::setDirectPrinter([&](const report::RenderedReport &r) { r.writePdf(file); });
+        action->trigger();
+        core::setDirectPrinter(previous);
+        return QFile::exists(file) ? tavro::test::pdfText(file) : QString();
     }
 
     // The first line (current), filled with goods typed as their code.

@@ -1,6 +1,7 @@
 #include "tavro/database/layouts.h"
 
 #include "tavro/platform/dataset.h"
+#include "tavro/platform/numbertext.h"
 
 #include <QHash>
 #include <QLocale>
@@ -12,49 +13,59 @@
 
 namespace tavro::db {
 
+QString figurePicture(FigureKind kind)
+{
+    switch (kind) {
+    case FigureKind::Money:
+    case FigureKind::Rate:
+    case FigureKind::Points:
+        return QStringLiteral("0.##");
+    case FigureKind::Price:
+    case FigureKind::Quantity:
+        return QStringLiteral("0.###");
+    case FigureKind::Other:
+        break;
+    }
+    return {};
+}
+
+FigureKind figureKind(const QString &fieldName)
+{
+    // The kind by the ending of a field's name, first match wins.
+    static const struct {
+        QRegularExpression name;
+        FigureKind kind;
+    } kinds[] = {
+        {QRegularExpression(QStringLiteral("(Discount|(?<!Unit)Rate)$"), QRegularExpression::CaseInsensitiveOption), FigureKind::Rate},
+        {QRegularExpression(QStringLiteral("(Amount|Amt|Fee|MoneyPaid|NeedPay|NeedRecive)$|^(NowCollated|Adjust)$"), QRegularExpression::CaseInsensitiveOption), FigureKind::Money},
+        // A card's points (PointTotal, a points record's EndPoint and Point) are read at two places.
+        {QRegularExpression(QStringLiteral("(?<!Amount)Points?(Total)?$"), QRegularExpression::CaseInsensitiveOption), FigureKind::Points},
+        {QRegularExpression(QStringLiteral("(Price|PriceLevel[0-9])$"), QRegularExpression::CaseInsensitiveOption), FigureKind::Price},
+        {QRegularExpression(QStringLiteral("(Quantity|Qty)(CS|_[A-Z])?$|Storage$"), QRegularExpression::CaseInsensitiveOption), FigureKind::Quantity},
+    };
+    for (const auto &k : kinds)
+        if (k.name.match(fieldName).hasMatch())
+            return k.kind;
+    return FigureKind::Other;
+}
+
 QString figureFormat(const QString &fieldName)
 {
-    static const QRegularExpression percentage(QStringLiteral("(Discount|(?<!Unit)Rate)$"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression amount(QStringLiteral("(Amount|Amt|Fee|MoneyPaid|NeedPay)$"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression price(QStringLiteral("(Price|PriceLevel[0-9])$"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression quantity(QStringLiteral("(Quantity|Qty)(CS|_[A-Z])?$|Storage$"), QRegularExpression::CaseInsensitiveOption);
-    // A card's points (PointTotal, a points record's EndPoint and Point) are read at two places.
-    static const QRegularExpression points(QStringLiteral("(?<!Amount)Points?(Total)?$"), QRegularExpression::CaseInsensitiveOption);
-    if (percentage.match(fieldName).hasMatch() || amount.match(fieldName).hasMatch() || points.match(fieldName).hasMatch())
-        return QStringLiteral("0.##");
-    if (price.match(fieldName).hasMatch() || quantity.match(fieldName).hasMatch())
-        return QStringLiteral("0.###");
-    return {};
+    return figurePicture(figureKind(fieldName));
 }
 
 QString pointsText(double points)
 {
-    constexpr int places = 2;
-    if (!std::isfinite(points))
-        return QString::number(points);
-    // The shortest decimal that reads back as the figure is the one rounded: 72518.9999999998
-    // reads 72519, and 0.125 reads 0.13 whatever its binary neighbours.
-    const QString shortest = QString::number(std::fabs(points), 'f', QLocale::FloatingPointShortest);
-    const qsizetype dot = shortest.indexOf(QLatin1Char('.'));
-    QString whole = dot < 0 ? shortest : shortest.left(dot);
-    const QString decimals = dot < 0 ? QString() : shortest.mid(dot + 1);
-    QString digits = whole + decimals.left(places).leftJustified(places, QLatin1Char('0'));
-    if (decimals.size() > places && decimals.at(places) >= QLatin1Char('5')) {
-        qsizetype i = digits.size() - 1;
-        for (; i >= 0 && digits.at(i) == QLatin1Char('9'); --i)
-            digits[i] = QLatin1Char('0');
-        if (i < 0)
-            digits.prepend(QLatin1Char('1'));
-        else
-            digits[i] = QChar(digits.at(i).unicode() + 1);
+    // The one rounding of a figure's digits (72518.9999999998 reads 72519, 0.125 reads 0.13),
+    // trailing zeros dropped as the grid's "0.##" drops them.
+    QString text = roundedNumberText(points, 2);
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
     }
-    whole = digits.left(digits.size() - places);
-    QString part = digits.right(places);
-    while (part.endsWith(QLatin1Char('0')))
-        part.chop(1);
-    const QString text = part.isEmpty() ? whole : whole + QLatin1Char('.') + part;
-    const bool zero = std::all_of(digits.cbegin(), digits.cend(), [](QChar c) { return c == QLatin1Char('0'); });
-    return points < 0 && !zero ? QLatin1Char('-') + text : text;
+    return text;
 }
 
 // ---- column settings

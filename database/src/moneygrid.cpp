@@ -15,6 +15,20 @@ void mendMoneyOffGrid(Connection &conn)
         const QString onGrid = moneyOnGridSql(column);
         conn.exec(QStringLiteral("UPDATE %1 SET %2=%3 WHERE %2<>%3").arg(table, column, onGrid));
     }
+    // The amounts of documents' lines (the tables "...Detail"), which an earlier program stored as
+    // worked out (14.25495 for 1.5 x 8.41 taxed 13%). Headers stay: an approved document posted
+    // its amount, which the partner's balance holds.
+    for (const QString &table : conn.tableNames()) {
+        if (!table.endsWith(QLatin1String("Detail"), Qt::CaseInsensitive))
+            continue;
+        const QStringList columns = conn.columnNames(table);
+        for (const QString &column : lineMoneyColumns()) {
+            if (!columns.contains(column, Qt::CaseInsensitive))
+                continue;
+            const QString onGrid = moneyOnGridSql(column);
+            conn.exec(QStringLiteral("UPDATE %1 SET %2=%3 WHERE %2<>%3").arg(table, column, onGrid));
+        }
+    }
 }
 
 } // namespace tavro::db

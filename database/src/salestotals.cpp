@@ -6,6 +6,8 @@
 // 4 goods type, then the store name, the goods type's automatic code (its subtree), a goods code
 // (contained) and a brand name; an empty text filters nothing.
 #include "internal.h"
+#include "tavro/database/money.h"
+#include "tavro/database/quantity.h"
 
 #include "tavro/platform/dataset.h"
 #include "tavro/platform/procedures.h"
@@ -115,6 +117,9 @@ MonthCells readMonth(Connection &conn, const ProcedureCall &call, const QString 
         cell.first += rows.value(i, QStringLiteral("Quantity")).toDouble();
         cell.second += rows.value(i, QStringLiteral("Amount")).toDouble();
     }
+    // Each cell a sum on its grid: a day whose sales came back is 0, not a binary hair.
+    for (auto &cell : m.cells)
+        cell = {OnQuantityGrid(cell.first), OnMoneyGrid(cell.second)};
     return m;
 }
 
@@ -131,8 +136,8 @@ struct RowTotal {
     }
     void post(Dataset &out) const
     {
-        out.setValue(QStringLiteral("合计数量"), quantity);
-        out.setValue(QStringLiteral("合计金额"), amount);
+        out.setValue(QStringLiteral("合计数量"), OnQuantityGrid(quantity));
+        out.setValue(QStringLiteral("合计金额"), OnMoneyGrid(amount));
         out.post();
     }
 };

@@ -1,5 +1,6 @@
 #include "tavro/database/webshop.h"
 
+#include "tavro/database/money.h"
 #include "tavro/database/stock.h"
 #include "tavro/platform/dataset.h"
 #include "tavro/platform/procedures.h"
@@ -89,12 +90,12 @@ void insertLines(Connection &conn, const QString &table, const QString &qty, con
                              "SELECT m.OrderNo, m.SerialNo, m.ColorNo, m.SizeNo, t.%2 "
                              "FROM B2CLineMap m JOIN B2CTempOrder t ON t.order_id=m.ShopId AND t.SerialNo=m.SerialNo")
                   .arg(table, qty));
-    conn.exec(QStringLiteral("UPDATE %1 SET SaleAmount=(SELECT COALESCE(SUM(d.SaleAmount),0) FROM %1Detail d WHERE d.OrderNo=%1.OrderNo), "
-                             "Amount=(SELECT COALESCE(SUM(d.Amount),0) FROM %1Detail d WHERE d.OrderNo=%1.OrderNo), "
+    conn.exec(QStringLiteral("UPDATE %1 SET SaleAmount=(SELECT %2 FROM %1Detail d WHERE d.OrderNo=%1.OrderNo), "
+                             "Amount=(SELECT %3 FROM %1Detail d WHERE d.OrderNo=%1.OrderNo), "
                              "CKAmount=(SELECT COALESCE(SUM(d.CKAmount),0) FROM %1Detail d WHERE d.OrderNo=%1.OrderNo), "
                              "RecordCount=(SELECT COUNT(*) FROM %1Detail d WHERE d.OrderNo=%1.OrderNo) "
                              "WHERE OrderNo IN (SELECT OrderNo FROM B2CLineMap)")
-                  .arg(table));
+                  .arg(table, moneyOnGridSql(QStringLiteral("COALESCE(SUM(d.SaleAmount),0)")), moneyOnGridSql(QStringLiteral("COALESCE(SUM(d.Amount),0)"))));
 }
 
 // The client a shop member was taken over as; the shop's walk-in client otherwise.

@@ -94,4 +94,22 @@ TEST_P(LayoutsTest, UsersTemplatesChangeAndDefaultsStayAsShipped)
 
 TAVRO_INSTANTIATE_ENGINES(LayoutsTest);
 
+// A column's figure kind, told by its name, fixes the places it is read at: money (a partner's
+// balance, a payment line's settled and written-off amounts), rates and card points at two,
+// prices and quantities at three; codes and counts as they are.
+TEST(FigureKinds, ByTheColumnsName)
+{
+    const struct {
+        const char *field;
+        const char *format;
+    } cases[] = {
+        {"Amount", "0.##"},    {"CKAmount", "0.##"},   {"NeedRecive", "0.##"},   {"NeedPay", "0.##"},   {"NowCollated", "0.##"},
+        {"Adjust", "0.##"},    {"TaxRate", "0.##"},    {"Discount", "0.##"},     {"Price", "0.###"},    {"PriceLevel3", "0.###"},
+        {"UnitRate", ""},      {"QuantityCS", "0.###"}, {"Storage", "0.###"},    {"OrderNo", ""},       {"RecordCount", ""},
+        {"PointTotal", "0.##"}, {"EndPoint", "0.##"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(db::figureFormat(QLatin1String(c.field)), QLatin1String(c.format)) << c.field;
+}
+
 } // namespace

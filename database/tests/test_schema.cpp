@@ -409,7 +409,8 @@ TEST_P(SchemaTest, PointsCompareAtTheirHairInSqlAsInCpp)
 
 // An upgraded set that holds sums of money a binary hair off the grid has them put on it once:
 // a document paid whole in parts is closed, a card's rest and a partner's balance are the
-// figures typed; figures already on the grid are left as they are, and so are a card's points,
+// figures typed, a document line's amounts the ones its header posted; figures already on the grid
+// (a price too) are left as they are, and so are a card's points,
 // which are no money: three sales of 10 at 3 a point and six of 4 keep what the divisions gave.
 TEST_P(SchemaTest, AnUpgradePutsStoredMoneyOnItsGrid)
 {
@@ -430,6 +431,11 @@ TEST_P(SchemaTest, AnUpgradePutsStoredMoneyOnItsGrid)
     ASSERT_LT(fourSixTimes, 8.0);   // the hair the division leaves
     conn->exec(QStringLiteral("INSERT INTO QTCards (CardNo, CardsCode, Amount, PointTotal) VALUES ('V1', 'V1', ?, ?), ('V2', 'V2', 0, ?), ('V3', 'V3', 0, ?)"),
                Params{50 - 37.7, 50 - 4.98, tenThrice, fourSixTimes});
+    // a line worked out unrounded by an earlier program: 1.5 x 8.41 taxed 13%; its header as posted
+    conn->exec(QStringLiteral("INSERT INTO CKXSCheck (OrderNo, ClientNo, Amount, CheckFlag) VALUES ('X1', 'C1', 14.255, 1)"));
+    conn->exec(QStringLiteral("INSERT INTO CKXSCheckDetail (OrderNo, SerialNo, Quantity, Price, SaleAmount, TaxRate, TaxAmount, Amount) "
+                              "VALUES ('X1', 1, 1.5, 8.41, ?, 13, ?, ?)"),
+               Params{1.5 * 8.41, 1.5 * 8.41 * 0.13, 1.5 * 8.41 * 1.13});
     ASSERT_NE(conn->scalar(QStringLiteral("SELECT PayAmount FROM CKJHCheck WHERE OrderNo='J1'")).toDouble(), 100.7);
     db::migrate(*conn);
     EXPECT_EQ(db::schemaVersion(*conn), latest);
@@ -441,6 +447,9 @@ TEST_P(SchemaTest, AnUpgradePutsStoredMoneyOnItsGrid)
         {"SELECT PayAmount FROM CKJHCheck WHERE OrderNo='J1'", 100.7}, {"SELECT PayAmount FROM CKJHCheck WHERE OrderNo='J2'", 2.25},
         {"SELECT NeedPay FROM JBSupplier WHERE SupplierNo='S1'", 0.3},  {"SELECT AdvanceAmount FROM JBSupplier WHERE SupplierNo='S1'", 0.7},
         {"SELECT Amount FROM QTCards WHERE CardsCode='V1'", 12.3},      {"SELECT PointTotal FROM QTCards WHERE CardsCode='V1'", 50 - 4.98},
+        {"SELECT SaleAmount FROM CKXSCheckDetail WHERE OrderNo='X1'", 12.615}, {"SELECT TaxAmount FROM CKXSCheckDetail WHERE OrderNo='X1'", 1.64},
+        {"SELECT Amount FROM CKXSCheckDetail WHERE OrderNo='X1'", 14.255},     {"SELECT Amount FROM CKXSCheck WHERE OrderNo='X1'", 14.255},
+        {"SELECT Price FROM CKXSCheckDetail WHERE OrderNo='X1'", 8.41},
     };
     for (const auto &f : figures)
         EXPECT_EQ(conn->scalar(QString::fromLatin1(f.sql)).toDouble(), f.expected) << f.sql;

@@ -82,6 +82,33 @@ QString numberToText(double v)
     return s;
 }
 
+QString roundedNumberText(double v, int decimals)
+{
+    if (!std::isfinite(v))
+        return QString::number(v);
+    decimals = std::max(decimals, 0);
+    const QString text = numberToText(std::fabs(v));
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    QString digits = point < 0 ? text : text.left(point);
+    const QString fraction = point < 0 ? QString() : text.mid(point + 1);
+    digits += fraction.left(decimals).leftJustified(decimals, QLatin1Char('0'));
+    if (fraction.size() > decimals && fraction.at(decimals) >= QLatin1Char('5')) {
+        qsizetype i = digits.size() - 1;
+        for (; i >= 0 && digits.at(i) == QLatin1Char('9'); --i)
+            digits[i] = QLatin1Char('0');
+        if (i >= 0)
+            digits[i] = QChar(digits.at(i).unicode() + 1);
+        else
+            digits.prepend(QLatin1Char('1'));
+    }
+    const qsizetype wholeDigits = digits.size() - decimals;
+    QString out = digits.left(wholeDigits);
+    if (decimals > 0)
+        out += QLatin1Char('.') + digits.mid(wholeDigits);
+    const bool nothing = std::all_of(digits.cbegin(), digits.cend(), [](QChar c) { return c == QLatin1Char('0'); });
+    return v < 0 && !nothing ? QLatin1Char('-') + out : out;
+}
+
 QString numberToTextSql(const QString &expr)
 {
     // n: the magnitude in units of 1e-10, at the decimals numberToText keeps (fewer from a

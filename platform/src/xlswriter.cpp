@@ -1,6 +1,7 @@
 #include "tavro/platform/xlswriter.h"
 
 #include "tavro/platform/dataset.h"
+#include "tavro/platform/numbertext.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -361,6 +362,17 @@ void ExportDatasetToXls(const QString &fileName, bool header, Dataset &dataset, 
     sheet.finish();
 }
 
+namespace {
+
+QVariant shownFigure(const XlsGridColumn &c, const QVariant &v)
+{
+    if (c.decimals < 0 || (v.typeId() != QMetaType::Double && v.typeId() != QMetaType::Float))
+        return v;
+    return roundedNumberText(v.toDouble(), c.decimals).toDouble();
+}
+
+} // namespace
+
 void WriteGridXls(const XlsGridView &grid, const QString &fileName)
 {
     if (!grid.dataset)
@@ -398,14 +410,14 @@ void WriteGridXls(const XlsGridView &grid, const QString &fileName)
                 sheet.label(QString());
             } else {
                 const QString &name = grid.columns.at(c).fieldName;
-                sheet.cell(kinds.at(c), ds.value(name), ds.text(name));
+                sheet.cell(kinds.at(c), shownFigure(grid.columns.at(c), ds.value(name)), ds.text(name));
             }
             sheet.nextCell(columns);
         }
     });
     for (int r = 0; r < footerRows; ++r) {
         for (const XlsGridColumn &c : grid.columns) {
-            const QVariant v = c.mask.isEmpty() ? c.footers.value(r) : QVariant(c.mask);
+            const QVariant v = c.mask.isEmpty() ? shownFigure(c, c.footers.value(r)) : QVariant(c.mask);
             sheet.cell(CellKind::Text, v, v.toString());
             sheet.nextCell(columns);
         }

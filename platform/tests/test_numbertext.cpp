@@ -72,3 +72,22 @@ TEST(NumberText, ShowsNoMoreDigitsThanADoubleHolds)
     for (const auto &c : cases)
         EXPECT_EQ(numberToText(c.value), QString::fromLatin1(c.text)) << c.text;
 }
+
+// A figure shown at fewer places reads as written: its decimal digits round half away from zero,
+// not the binary double (395.325 is held a hair below, 10.625 exactly), and what rounds to nothing
+// has no sign.
+TEST(NumberText, RoundedTextRoundsTheDigitsAsWritten)
+{
+    const struct {
+        double value;
+        int decimals;
+        const char *text;
+    } cases[] = {
+        {395.325, 2, "395.33"},   {150 + 122.2 + 10.625 + 75 + 37.5, 2, "395.33"}, {10.625, 2, "10.63"},
+        {14.25495, 2, "14.25"},   {14.255, 2, "14.26"},    {1.23499999, 2, "1.23"},   {-2.675, 2, "-2.68"},
+        {99.995, 2, "100.00"},    {-0.004, 2, "0.00"},     {0.1 + 0.2, 4, "0.3000"},  {72518.99999999983, 2, "72519.00"},
+        {1e-10, 2, "0.00"},       {7, 0, "7"},             {2.5, 0, "3"},            {41.84955, 2, "41.85"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(roundedNumberText(c.value, c.decimals), QString::fromLatin1(c.text)) << c.value << " at " << c.decimals;
+}

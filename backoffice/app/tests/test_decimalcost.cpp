@@ -79,12 +79,18 @@ protected:
 
     double cost() { return db().scalar(QStringLiteral("SELECT CostPrice FROM JBGoods WHERE GoodsNo='G2'")).toDouble(); }
 
-    // A key on the window, made active as the desktop makes it.
+    // A key on the window, made active as the desktop makes it; where the keyboard is in another
+    // window of the program, the document window is clicked first, as a person brings it forward.
     static void key(TfrmRootOrderBill &w, Qt::Key k, Qt::KeyboardModifiers m)
     {
         w.window()->show();
         w.window()->activateWindow();
         tavro::test::waitForActive(w.window());
+        if (!QApplication::focusWidget() || !w.isAncestorOf(QApplication::focusWidget())) {
+            QTest::mouseClick(w.pnlMain, Qt::LeftButton, {}, QPoint(2, 2));
+            pumpEvents();
+        }
+        ASSERT_TRUE(QApplication::focusWidget() && w.isAncestorOf(QApplication::focusWidget()));
         QTest::keyClick(QApplication::focusWidget(), k, m);
         pumpEvents();
     }

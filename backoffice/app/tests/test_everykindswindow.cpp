@@ -18,12 +18,22 @@
 #include "tavro/platform/numbertext.h"
 #include "tavro/test/pdftext.h"
 #include "tavro/widgets/datagrid.h"
+#include "tavro/widgets/dateinput.h"
+#include "tavro/widgets/dbcontrols.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QFile>
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -75,6 +85,88 @@ std::function<void()> printCommand(QWidget *form)
     return {};
 }
 
+// What a document window's header shows: every input, box, list and label of its panels as a
+// person reads them (hidden or switched off said so), in panel order.
+QStringList headerShown(const documentforms::TfrmRootOrder &w)
+{
+    QStringList out;
+    for (const QFrame *panel : {w.pnlMain, w.pnlBottom})
+        for (const QWidget *c : panel->findChildren<QWidget *>()) {
+            QString shown;
+            if (const auto *e = qobject_cast<const QLineEdit *>(c))
+                shown = e->text();
+            else if (const auto *m = qobject_cast<const QPlainTextEdit *>(c))
+                shown = m->toPlainText();
+            else if (const auto *b = qobject_cast<const QAbstractButton *>(c))
+                shown = b->isCheckable() ? QLatin1String(b->isChecked() ? "ticked" : "unticked") : b->text();
+            else if (const auto *x = qobject_cast<const QComboBox *>(c))
+                shown = x->currentText();
+            else if (const auto *l = qobject_cast<const QLabel *>(c))
+                shown = l->text();
+            else
+                continue;
+            const QString name = c->objectName().isEmpty() ? QString::fromLatin1(c->metaObject()->className()) : c->objectName();
+            out << name + (c->isVisibleTo(&w) ? QString() : QStringLiteral(" hidden")) + (c->isEnabled() ? QString() : QStringLiteral(" off"))
+                       + QLatin1Char(' ') + shown;
+        }
+    return out;
+}
+
+// What one showing has that the other has not: "- was" and "+ now" lines.
+QStringList changes(const QStringList &was, const QStringList &now)
+{
+    QStringList out;
+    for (const QString &line : was)
+        if (!now.contains(line))
+            out << QStringLiteral("- ") + line;
+    for (const QString &line : now)
+        if (!was.contains(line))
+            out << QStringLiteral("+ ") + line;
+    return out;
+}
+
+// A figure as text read as its value (an empty input for none, as a null figure shows).
+bool sameFigure(const QString &a, const QString &b)
+{
+    bool okA = false, okB = false;
+    const double x = a.isEmpty() ? 0 : a.toDouble(&okA), y = b.isEmpty() ? 0 : b.toDouble(&okB);
+    return (okA || a.isEmpty()) && (okB || b.isEmpty()) && (okA || okB) && qAbs(x - y) < 0.005;
+}
+
+// The header's bound inputs that do not show what the header row holds: "field: shown / held".
+QStringList notShowingTheRecord(const documentforms::TfrmRootOrder &w)
+{
+    // A settlement box shows its mode; any other box a flag of 1.
+    static const QHash<QString, QString> modes{
+        {QStringLiteral("chkSelectStore"), QStringLiteral("1")}, {QStringLiteral("chkSelectPay"), QStringLiteral("2")},
+        {QStringLiteral("chkSelectPayNStore"), QStringLiteral("3")}};
+    const Dataset &h = w.dtsMain;
+    const QStringList hidden = w.HiddenFigureFields();
+    QStringList out;
+    for (QWidget *c : w.binder->controls()) {
+        const QString field = w.binder->fieldOf(c);
+        if (!h.hasField(field) || hidden.contains(field, Qt::CaseInsensitive))
+            continue;
+        const QString held = h.isEmpty() ? QString() : h.text(field);
+        QString shown, expected = held;
+        if (const auto *e = qobject_cast<const QLineEdit *>(c))
+            shown = e->text();
+        else if (const auto *m = qobject_cast<const QPlainTextEdit *>(c))
+            shown = m->toPlainText();
+        else if (const auto *b = qobject_cast<const QCheckBox *>(c)) {
+            shown = QLatin1String(b->isChecked() ? "ticked" : "unticked");
+            expected = QLatin1String(held.toDouble() == modes.value(b->objectName(), QStringLiteral("1")).toDouble() ? "ticked" : "unticked");
+        } else if (const auto *d = qobject_cast<const TDateInput *>(c)) {
+            shown = d->date().toString(Qt::ISODate);
+            expected = held.isEmpty() ? QString() : h.toDateTime(field).date().toString(Qt::ISODate);
+        } else
+            continue;
+        if (shown != expected && !sameFigure(shown, expected))
+            out << field + QStringLiteral(": ") + shown + QStringLiteral(" / ") + held;
+    }
+    return out;
+}
+
 class EveryKindsWindow : public apptest::TillOnSetFixture {
 protected:
     void SetUp() override
@@ -116,10 +208,15 @@ protected:
         {"CKPrice", 3}, {"CkNPrice", 4}, {"CKAmount", 6}, {"ExpenseNo", "E1"}, {"OutRePayType", "A1"},
         {"InRePayType", "A2"}};
 
+    // A document's header with every settlement box ticked and its figures typed.
+    static inline const Values kEveryBoxAndFigure = {{"CollateType", 1}, {"SettleTypeFlag", 2}, {"PatchAmount", 16}, {"ThisPayAmount", 16},
+                                                     {"PreAmount", 16},  {"RePayType", "A1"},    {"Memo", "全选全填"}};
+
     // A saved document of the kind, made as its window makes one: the test's partners, stores,
     // workshop and goods wherever the kind has the field, and its lines (one line of two pairs of
     // socks at 8 unless given), each field where the kind has it.
-    QString savedDocument(const documents::DocumentKind &kind, const QString &wholeCount, const QList<Values> &lines = {kOneLine})
+    QString savedDocument(const documents::DocumentKind &kind, const QString &wholeCount, const QList<Values> &lines = {kOneLine},
+                          const Values &header = {})
     {
         documents::Session s = documents::counterSession(db(), QStringLiteral("张三"));
         s.minusStorage = true;
@@ -133,6 +230,9 @@ protected:
                  {"BeginDate", day}, {"EndDate", day.addDays(30)}, {"FinishDate", day.addDays(30)}, {"GoodsNo", "P1"},
                  {"Quantity", 1}, {"Amount", 16}, {"ExpenseType", "我方垫付"}, {"PayType", 2}, {"InOutFlag", 0},
                  {"WholeOrderNo", wholeCount}})
+            if (h.hasField(QLatin1String(f)))
+                h.setValue(QLatin1String(f), v);
+        for (const auto &[f, v] : header)
             if (h.hasField(QLatin1String(f)))
                 h.setValue(QLatin1String(f), v);
         h.post();
@@ -261,6 +361,176 @@ TEST_P(EveryKindsWindow, EveryActionShowsOnlyTheBoxesItAsksFor)
         core::CloseForm(w);
         pumpEvents();
     }
+}
+
+// Every kind's window shows the record it lands on, whatever it showed before: a document with
+// every settlement box ticked and its figures typed, then a plain one after it. 末单 shows the
+// plain one, 上单 the full one; 新增 then shows what 新增 shows in a window that never showed a
+// document, and 取消 (undo), 下单 / 上单 and 复制 show what viewing their document shows; at each
+// step every bound input shows the header row.
+TEST_P(EveryKindsWindow, EveryMoveShowsTheRecordItLandsOn)
+{
+    QString wholeCount;
+    for (const documents::DocumentKind *kind : documents::allKinds()) {
+        SCOPED_TRACE(kind->caption.toStdString());
+        QString plain, full;
+        try {
+            full = savedDocument(*kind, wholeCount, {kOneLine}, kEveryBoxAndFigure);
+            plain = savedDocument(*kind, wholeCount);
+        } catch (const UserError &e) {
+            ADD_FAILURE() << "not made: " << e.text().toStdString();
+            continue;
+        }
+        if (kind == &documents::wholeCheckKind())
+            wholeCount = plain;
+        const QString command = commandOf(kind->formClass);
+        ASSERT_FALSE(command.isEmpty());
+        documentforms::TfrmRootOrderBill *w = openDocumentWindow(command, *kind);
+        ASSERT_NE(w, nullptr) << command.toStdString();
+        w->window()->show();
+        coretest::OnlyExpectedBoxes boxes;
+        const auto showsItsRecord = [&](const char *step, const QString &number) {
+            EXPECT_EQ(w->HeaderText(kind->keyField), number) << step;
+            EXPECT_EQ(notShowingTheRecord(*w), QStringList{}) << step;
+        };
+        typeCommandKey(*w, Qt::Key_A, Qt::ControlModifier);
+        ASSERT_TRUE(w->bSave->isEnabled()) << "新增";
+        const QStringList newShown = headerShown(*w);
+        showsItsRecord("新增 in a window that showed nothing", w->HeaderText(kind->keyField));
+        typeCommandKey(*w, Qt::Key_B, Qt::ControlModifier);
+        typeCommandKey(*w, Qt::Key_End, Qt::ControlModifier);
+        const QStringList plainShown = headerShown(*w);
+        showsItsRecord("末单", plain);
+        typeCommandKey(*w, Qt::Key_PageUp, Qt::ControlModifier);
+        const QStringList fullShown = headerShown(*w);
+        showsItsRecord("上单", full);
+        for (const char *box : {"chkCollateMoney", "chkSelectPay"})
+            if (auto *b = w->findChild<QCheckBox *>(QLatin1String(box)))
+                EXPECT_TRUE(b->isChecked()) << box;
+
+        // The keyboard in a figure the new document does not offer stays in the window.
+        for (const char *name : {"suiThisPatchAmount", "suidbPreAmount"})
+            if (auto *figure = w->findChild<QLineEdit *>(QLatin1String(name)); figure && figure->isVisibleTo(w) && figure->isEnabled())
+                QTest::mouseClick(figure, Qt::LeftButton);
+        typeCommandKey(*w, Qt::Key_A, Qt::ControlModifier);
+        ASSERT_TRUE(w->bSave->isEnabled()) << "新增";
+        EXPECT_TRUE(w->isAncestorOf(QApplication::focusWidget())) << "新增 leaves the keyboard in the window";
+        EXPECT_EQ(changes(newShown, headerShown(*w)), QStringList{}) << "新增 after the full document";
+        showsItsRecord("新增", w->HeaderText(kind->keyField));
+        typeCommandKey(*w, Qt::Key_B, Qt::ControlModifier);
+        EXPECT_EQ(changes(fullShown, headerShown(*w)), QStringList{}) << "取消";
+        showsItsRecord("取消", full);
+        typeCommandKey(*w, Qt::Key_PageDown, Qt::ControlModifier);
+        EXPECT_EQ(changes(plainShown, headerShown(*w)), QStringList{}) << "下单";
+        showsItsRecord("下单", plain);
+        typeCommandKey(*w, Qt::Key_PageUp, Qt::ControlModifier);
+        EXPECT_EQ(changes(fullShown, headerShown(*w)), QStringList{}) << "上单";
+        showsItsRecord("上单", full);
+        if (kind->offersCopy) {
+            auto *copy = w->findChild<QToolButton *>(QStringLiteral("suitbCopy"));
+            ASSERT_TRUE(copy && copy->isVisibleTo(w) && copy->isEnabled());
+            QTest::mouseClick(copy, Qt::LeftButton);
+            pumpEvents();
+            EXPECT_TRUE(w->bSave->isEnabled()) << "复制";
+            EXPECT_EQ(notShowingTheRecord(*w), QStringList{}) << "复制";
+            typeCommandKey(*w, Qt::Key_B, Qt::ControlModifier);
+            EXPECT_EQ(changes(fullShown, headerShown(*w)), QStringList{}) << "取消 after 复制";
+        }
+        core::CloseForm(w);
+        pumpEvents();
+    }
+}
+
+// A settle-at-once box ticked on a new document books its money: for every kind whose window has
+// one (结款, 预收, 预付), 末单 shows a document with it ticked, 新增 shows it unticked, and the new
+// document is entered by keys and the mouse (partner, store, a line, the box, the account, the
+// money), saved and
+// approved: the account moves by the money typed, or by the whole amount where no part is typed.
+TEST_P(EveryKindsWindow, ASettleBoxTickedOnANewDocumentBooksItsMoney)
+{
+    const auto account = [&] { return db().scalar(QStringLiteral("SELECT Amount FROM JBAccountDetail WHERE AccSubjectNo='A1'")).toDouble(); };
+    const auto typeAndEnter = [](QLineEdit *edit, const QString &text) {
+        coretest::keysInto(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+        pumpEvents();
+    };
+    int windows = 0;
+    for (const documents::DocumentKind *kind : documents::allKinds()) {
+        SCOPED_TRACE(kind->caption.toStdString());
+        documentforms::TfrmRootOrderBill *w = openDocumentWindow(commandOf(kind->formClass), *kind);
+        ASSERT_NE(w, nullptr);
+        QCheckBox *box = nullptr;
+        for (const char *name : {"chkCollateMoney", "chkSelectPay"})
+            if (auto *b = w->findChild<QCheckBox *>(QLatin1String(name)); b && b->isVisibleTo(w))
+                box = b;
+        if (!box) {
+            core::CloseForm(w);
+            pumpEvents();
+            continue;
+        }
+        ++windows;
+        w->window()->show();
+        coretest::OnlyExpectedBoxes boxes;
+        try {
+            savedDocument(*kind, QString(), {kOneLine}, kEveryBoxAndFigure);
+        } catch (const UserError &e) {
+            ADD_FAILURE() << "not made: " << e.text().toStdString();
+            continue;
+        }
+        typeCommandKey(*w, Qt::Key_End, Qt::ControlModifier);
+        EXPECT_TRUE(box->isChecked()) << "末单";
+        typeCommandKey(*w, Qt::Key_A, Qt::ControlModifier);
+        ASSERT_TRUE(w->bSave->isEnabled()) << "新增";
+        EXPECT_FALSE(box->isChecked()) << "新增";
+        const auto edit = [&](int tag) -> QLineEdit * {
+            for (QLineEdit *e : w->findChildren<QLineEdit *>())
+                if (e->property("Tag").toInt() == tag && e->isVisibleTo(w))
+                    return e;
+            return nullptr;
+        };
+        QLineEdit *partner = edit(1) ? edit(1) : edit(2);
+        ASSERT_NE(partner, nullptr);
+        typeAndEnter(partner, edit(1) ? QStringLiteral("GYS01") : QStringLiteral("KH01"));
+        if (QLineEdit *store = edit(3))
+            typeAndEnter(store, QStringLiteral("CK01"));
+        if (w->dtsDetail.hasField(QStringLiteral("GoodsCode"))) {
+            typeGoods(*w, 0, QStringLiteral("SP002"));
+            EXPECT_EQ(typeIntoCell(*w, 0, QStringLiteral("Quantity"), QStringLiteral("2")), QStringList{});
+        } else {
+            EXPECT_EQ(typeIntoCell(*w, 0, QStringLiteral("ExpenseName"), QStringLiteral("运费")), QStringList{});
+            EXPECT_EQ(typeIntoCell(*w, 0, QStringLiteral("Amount"), QStringLiteral("16")), QStringList{});
+        }
+        ASSERT_TRUE(box->isEnabled());
+        // On its square: a box wider than its caption takes no click beside it.
+        QStyleOptionButton look;
+        look.initFrom(box);
+        QTest::mouseClick(box, Qt::LeftButton, {}, box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &look, box).center());
+        pumpEvents();
+        EXPECT_TRUE(box->isChecked());
+        QLineEdit *accountEdit = edit(4);
+        ASSERT_TRUE(accountEdit && accountEdit->isEnabled());
+        typeAndEnter(accountEdit, QStringLiteral("ZH01"));
+        double money = 0;
+        for (const char *name : {"suiThisPatchAmount", "suidbPreAmount"})
+            if (auto *figure = w->findChild<QLineEdit *>(QLatin1String(name)); figure && figure->isVisibleTo(w)) {
+                ASSERT_TRUE(figure->isEnabled()) << name;
+                coretest::keysInto(figure, QStringLiteral("3"));
+                money = 3;
+            }
+        typeCommandKey(*w, Qt::Key_S, Qt::ControlModifier);
+        ASSERT_FALSE(w->bSave->isEnabled()) << "保存";
+        const QString no = w->HeaderText(kind->keyField);
+        if (money == 0)
+            money = db().scalar(QStringLiteral("SELECT Amount FROM %1 WHERE OrderNo=?").arg(kind->headerTable), Params{no}).toDouble();
+        EXPECT_GT(money, 0);
+        const double before = account();
+        typeCommandKey(*w, Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT CheckFlag FROM %1 WHERE OrderNo=?").arg(kind->headerTable), Params{no}).toInt(), 1) << "审核";
+        EXPECT_DOUBLE_EQ(qAbs(account() - before), money) << "the account moves by the money";
+        core::CloseForm(w);
+        pumpEvents();
+    }
+    EXPECT_EQ(windows, 8);
 }
 
 // Paper equals screen: every kind's window and every cross-tab, and a long list, print every

@@ -177,6 +177,9 @@ TEST(GridFormat, NumbersDatesAndLiteralFormats)
         {0.1 + 0.2, "", "0.3"},             {1e6, "", "1000000"},                      {-0.0, "", "0"},
         // stock of 0.3 after 0.1 and 0.2 went out: a hair below zero shows as zero
         {0.3 - 0.1 - 0.2, "", "0"},         {0.3 - 0.1 - 0.2, "#,##0.####", "0"},
+        // a figure's digits round as written, halves away from zero: not its binary double
+        {395.325, "0.##", "395.33"},         {150 + 122.2 + 10.625 + 75 + 37.5, "#,##0.00", "395.33"},
+        {10.625, "0.##", "10.63"},          {14.25495, "0.##", "14.25"},                {-2.675, "0.00", "-2.68"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(formatNumber(c.value, QString::fromUtf8(c.format)), QString::fromUtf8(c.text)) << c.value << " " << c.format;

@@ -11,6 +11,7 @@
 #include "tavro/widgets/gridexport.h"
 #include "tavro/report/designer.h"
 #include "tavro/report/preview.h"
+#include "tavro/database/layouts.h"
 #include "tavro/test/sqlparams.h"
 
 #include <QPrinterInfo>
@@ -347,6 +348,65 @@ TEST_P(PrintingTest, EveryShippedTemplateRendersOverItsModuleData)
         ++lists;
     }
     EXPECT_GE(lists, 10);
+}
+
+// Every shipped document template prints a figure as the window shows it, the header's fields
+// as the lines and their total: 4349.6277 reads 4349.63 in the header and the capital line, lines
+// of 150, 122.2, 10.625, 75 and 37.5 total 395.33 (their binary sum is 395.32499999999999).
+TEST_P(PrintingTest, EveryDocumentTemplatePrintsItsMoneyAsTheWindowShowsIt)
+{
+    InstallReportServices();
+    const QHash<QString, QString> vars = {{QStringLiteral("操作员"), QStringLiteral("'x'")}};
+    const auto noRows = [&](const QString &dataNo) {
+        return db().query(sql::withCondition(GetModuleSQL(dataNo), QStringLiteral("1=2"), db().driver().dialect()));
+    };
+    const auto isMoney = [](const QString &field) { return db::figureKind(field) == db::FigureKind::Money; };
+    const double lineAmounts[] = {150, 122.2, 10.625, 75, 37.5};
+    const QRegularExpression binaryTotal(QStringLiteral("395\\.32(?!5)"));
+    int documents = 0;
+    for (const db::ShippedReport &r : db::shippedReports()) {
+        if (r.detailDataNo.isEmpty())
+            continue;
+        SCOPED_TRACE(r.moduleNo.toStdString());
+        Dataset header = noRows(r.dataNo);
+        Dataset lines = noRows(r.detailDataNo);
+        const report::ReportTemplate t = report::ReportTemplate::fromXml(r.report);
+        const auto printed = [&](const QString &field) {
+            for (const report::Band &b : t.bands)
+                for (const report::ReportObject &o : b.objects)
+                    if (o.text.contains(QStringLiteral("Master.\"%1\"]").arg(field)))
+                        return true;
+            return false;
+        };
+        header.append();
+        bool headerMoney = false;
+        for (int f = 0; f < header.fieldCount(); ++f) {
+            if (isMoney(header.fieldName(f))) {
+                header.setValue(header.fieldName(f), 4349.6277);
+                headerMoney = headerMoney || printed(header.fieldName(f));
+            }
+        }
+        header.post();
+        for (double amount : lineAmounts) {
+            lines.append();
+            for (int f = 0; f < lines.fieldCount(); ++f)
+                if (isMoney(lines.fieldName(f)))
+                    lines.setValue(lines.fieldName(f), amount);
+            lines.post();
+        }
+        const QString text = report::render(t, {{QStringLiteral("Master"), &header}, {QStringLiteral("Detail"), &lines}}, vars)
+                                 .pageTexts(0)
+                                 .join(QLatin1Char('|'));
+        EXPECT_FALSE(text.contains(QStringLiteral("4349.6277"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(binaryTotal)) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("10.62|"))) << text.toStdString();
+        if (headerMoney)
+            EXPECT_TRUE(text.contains(QStringLiteral("4349.63"))) << text.toStdString();
+        if (text.contains(QStringLiteral("金额大写：")))
+            EXPECT_TRUE(text.contains(QStringLiteral("金额大写：肆仟叁佰肆拾玖元陆角叁分"))) << text.toStdString();
+        ++documents;
+    }
+    EXPECT_GE(documents, 25);
 }
 
 } // namespace

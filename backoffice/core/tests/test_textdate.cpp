@@ -52,6 +52,10 @@ const CapitalsCase kCapitals[] = {
     {0, 12.345, "拾贰元叁角伍分"},
     {0, 9.999, "拾元整"},
     {0, 0.1 + 0.2, "叁角"},
+    // cents as the amount's field shows them: the digits as written, halves away from zero
+    {0, 395.325, "叁佰玖拾伍元叁角叁分"},
+    {0, 14.25495, "拾肆元贰角伍分"},
+    {0, 150 + 122.2 + 10.625 + 75 + 37.5, "叁佰玖拾伍元叁角叁分"},
     {0, -0.004, "零元整"},
     // plain-number form
     {1, 3.14, "叁点壹肆"},

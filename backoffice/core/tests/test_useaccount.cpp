@@ -323,6 +323,26 @@ TEST_P(UseAccountTest, ListShowsTheVisibleSetsOfThisEditionAndOnlyTheHostedOne)
     EXPECT_EQ(hideFlag(shown), 0);
 }
 
+// A set the wizard entered for a login and left without one is held no longer: the program stays
+// named only where it works, so a restore of that set finds nobody in it.
+TEST_P(UseAccountTest, ASetTheWizardEnteredAndLeftIsHeldNoLonger)
+{
+    const QString set = addAccountSet(QStringLiteral("丙帐套"), [](db::AccountInfo &) {});
+    const auto recorded = [&] {
+        return shared().scalar(QStringLiteral("SELECT COUNT(*) FROM msdb.OpenSets WHERE DBName=? AND ProcessId=?"),
+                               Params{set.toLower(), QCoreApplication::applicationPid()})
+            .toInt();
+    };
+    auto w = wizard(1);
+    ASSERT_TRUE(select(*w, set));
+    QTest::mouseClick(w->suibtNext, Qt::LeftButton);
+    ASSERT_EQ(w->pageControl->currentIndex(), 2);
+    EXPECT_EQ(recorded(), 1);
+    QTest::mouseClick(w->suiLgCancel, Qt::LeftButton);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(recorded(), 0);
+}
+
 TEST_P(UseAccountTest, OpeningASetPreparesItAndTheLoginMakesItTheProgramsState)
 {
     const QString set = addAccountSet(QStringLiteral("乙帐套"), [](db::AccountInfo &a) {

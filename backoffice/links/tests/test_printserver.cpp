@@ -187,7 +187,8 @@ protected:
             "INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName) VALUES ('G1','A100','衬衫');"
             "INSERT INTO CKXSCheck (OrderNo, StoreNo) VALUES ('XS0001','S1');"
             "INSERT INTO CKXSCheckDetail (OrderNo, SerialNo, GoodsNo, StoreNo, Quantity) VALUES ('XS0001',1,'G1','S1',3);"
-            "INSERT INTO CKXSCheckDetailCS (OrderNo, SerialNo, ColorNo, SizeNo, Quantity) VALUES ('XS0001',1,'001','001',3)"));
+            "INSERT INTO CKXSCheckDetailCS (OrderNo, SerialNo, ColorNo, SizeNo, Quantity) VALUES ('XS0001',1,'001','001',3);"
+            "INSERT INTO CKMove (OrderNo, OutStoreNo, InStoreNo, Amount) VALUES ('DB0001','S1','S1',395.325)"));
         QDir(core::programHome()).mkpath(QStringLiteral("PDAPrint"));
         QFile f(QDir(core::programHome()).filePath(QStringLiteral("PDAPrint/CKXSCheck.frf")));
         f.open(QIODevice::WriteOnly | QIODevice::Truncate);
@@ -268,8 +269,12 @@ TEST_P(PdaPrintWindowTest, PrintsRequestedDocumentsAndLogsWhatFailed)
             EXPECT_TRUE(printed.isEmpty());
         } else {
             ASSERT_EQ(printed.size(), 1);
-            if (c.line.startsWith('2'))
+            if (c.line.startsWith('2')) {
                 EXPECT_TRUE(printed.first().startsWith(c.printedText)) << qPrintable(printed.first());
+                // its header's amount and capital line read as the window's
+                EXPECT_TRUE(printed.first().contains(QStringLiteral("金额：395.33"))) << qPrintable(printed.first());
+                EXPECT_TRUE(printed.first().contains(QStringLiteral("金额大写：叁佰玖拾伍元叁角叁分"))) << qPrintable(printed.first());
+            }
             else
                 EXPECT_EQ(printed.first().trimmed(), c.printedText);
         }

@@ -3,6 +3,10 @@
 
 #include "saletotal/saletotal.h"
 
+#include "tavro/core/printing.h"
+#include "tavro/report/engine.h"
+#include "tavro/test/xlsreadback.h"
+#include "tavro/widgets/gridexport.h"
 #include "tavro/widgets/messages.h"
 
 #include <QAbstractButton>
@@ -12,6 +16,8 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPieSeries>
@@ -173,6 +179,59 @@ TEST_P(SaleTotalWindows, ZeroMarksHidden)
     ASSERT_EQ(pie->count(), first.daysInMonth());
     EXPECT_TRUE(pie->slices().at(0)->isLabelVisible());
     EXPECT_FALSE(pie->slices().at(1)->isLabelVisible());
+}
+
+// A day's amount reads as every money figure does, on screen, on paper and in the sheet: lines an
+// earlier program stored unrounded (14.25495 + 27.5946) read 41.85, and a day whose sales came
+// back (0.1 + 0.2 delivered, 0.3 returned) reads 0, not a binary hair.
+TEST_P(SaleTotalWindows, ADaysAmountReadsAsMoneyOnScreenPaperAndSheet)
+{
+    const QDateTime third(first.addDays(2), QTime(9, 0));
+    rows("INSERT INTO CKXSCheck (OrderNo, OrderDate, StoreNo, InOutTypeNo, CheckFlag) VALUES (?,?,?,?,1)",
+         {{"X3", third, "K1", 1}, {"X4", third, "K1", 2}, {"X5", third, "K2", 1}});
+    rows("INSERT INTO CKXSCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, Amount) VALUES (?,?,?,?,?)",
+         {{"X3", 1, "G1", 1.0, 0.1}, {"X3", 2, "G1", 2.0, 0.2}, {"X4", 1, "G1", 3.0, 0.3}, {"X5", 1, "G1", 1.0, 14.25495}, {"X5", 2, "G1", 1.0, 27.5946}});
+    for (const QString &module : modules())
+        grant(module.toLatin1().constData(), "06");   // export
+    TfrmQrySaleTotal *w = open("N203", "frmQryHTSaleTotal");
+    ASSERT_NE(w, nullptr);
+    const auto shown = [&](const QString &field) {
+        const int c = w->dbgReport->columnIndex(field);
+        return w->dbgReport->model()->data(w->dbgReport->model()->index(2, c)).toString();
+    };
+    EXPECT_EQ(shown(QStringLiteral("总仓金额")), QStringLiteral("0"));
+    EXPECT_EQ(shown(QStringLiteral("门店金额")), QStringLiteral("41.85"));
+    EXPECT_EQ(shown(QStringLiteral("合计金额")), QStringLiteral("41.85"));
+    EXPECT_EQ(w->dbgReport->footerText(w->dbgReport->columnIndex(QStringLiteral("门店金额"))), QStringLiteral("41.85"));
+
+    QStringList printed;
+    auto previous = core::setDirectPrinter([&](const report::RenderedReport &rendered) {
+        for (int page = 0; page < rendered.pageCount(); ++page)
+            printed += rendered.pageTexts(page);
+    });
+    core::Login().AccPrintPreview = false;
+    w->suitbPrint->click();
+    core::setDirectPrinter(previous);
+    EXPECT_TRUE(printed.contains(QStringLiteral("41.85"))) << printed.join(QLatin1Char('|')).toStdString();
+    for (const QString &text : printed)
+        EXPECT_FALSE(text.startsWith(QStringLiteral("41.84")) || text.startsWith(QStringLiteral("0.0000"))) << text.toStdString();
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("month"));
+    {
+        ScopedSaveFileDialog answer([&](QWidget *, const QString &, const QString &) { return file; });
+        w->bExcel->trigger();
+    }
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("数据已导出到文件：\n") + QDir::toNativeSeparators(file + QStringLiteral(".xls"))});
+    messages.clear();
+    const test::XlsCells cells = test::readXlsBack(file + QStringLiteral(".xls"));
+    ASSERT_GE(cells.size(), 4);
+    const int store = int(cells.first().indexOf(QVariant(QStringLiteral("门店金额"))));
+    const int home = int(cells.first().indexOf(QVariant(QStringLiteral("总仓金额"))));
+    ASSERT_TRUE(store >= 0 && home >= 0);
+    EXPECT_EQ(cells.at(3).at(store).toDouble(), 41.85);   // the title row, then day 1, 2, 3
+    EXPECT_EQ(cells.at(3).at(home).toDouble(), 0);
+    EXPECT_EQ(cells.last().at(store).toDouble(), 41.85);
 }
 
 TAVRO_INSTANTIATE_ENGINES(SaleTotalWindows);

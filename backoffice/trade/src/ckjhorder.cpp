@@ -16,7 +16,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QToolBar>
 #include <QMenu>
 
@@ -48,6 +47,7 @@ TfrmCKJHOrder::TfrmCKJHOrder(const FormCreateArgs &args) : TfrmRootOrderBill(arg
     suiCmbInStoreType = new QComboBox(pnlMain);
     suiCmbInStoreType->setObjectName(QStringLiteral("suiCmbInStoreType"));
     suiCmbInStoreType->addItems({kReceipt, kReturnOut});
+    binder->bind(suiCmbInStoreType, QStringLiteral("InOutTypeNo"), {1, 2});
     suiCmbInStoreType->setEnabled(false);
     place(QStringLiteral("入库类型"), 1, 0, {suiCmbInStoreType});
     suidbSupplierName = LookupEdit("suidbSupplierName", QStringLiteral("SupplierName"), 1);
@@ -145,32 +145,19 @@ void TfrmCKJHOrder::ShowTotals()
     lblPayAmount2->setText(text("PayAmount"));
 }
 
-void TfrmCKJHOrder::dtsMainAfterOpen()
+void TfrmCKJHOrder::ShowRecord()
 {
-    TfrmRootOrderBill::dtsMainAfterOpen();
-    {
-        const QSignalBlocker block(suiCmbInStoreType);
-        const QString type = HeaderText(QStringLiteral("InOutTypeNo"));
-        suiCmbInStoreType->setCurrentIndex(type == QLatin1String("1") ? 0 : type == QLatin1String("2") ? 1 : -1);
-    }
-    {
-        const QSignalBlocker block(chkCollateMoney);
-        chkCollateMoney->setChecked(HeaderText(QStringLiteral("CollateType")) == QLatin1String("1"));
-    }
-    ShowTotals();
-    if (dtsMain.hasField(QStringLiteral("ThisPayAmount")))
-        dtsMain.setFieldHandler(QStringLiteral("ThisPayAmount"), [this](Dataset &, const QString &) { ShowTotals(); });
+    TfrmRootOrderBill::ShowRecord();
+    if (lblThisPayAmount)
+        ShowTotals();
 }
 
 void TfrmCKJHOrder::bAddExecute()
 {
     TfrmRootOrderBill::bAddExecute();
-    {
-        const QSignalBlocker block(chkCollateMoney);
-        chkCollateMoney->setChecked(false);
-    }
-    const QSignalBlocker block(suiCmbInStoreType);
-    suiCmbInStoreType->setCurrentIndex(0);
+    // A new document receives unless its type is changed.
+    if (!dtsMain.isEmpty())
+        dtsMain.setValue(QStringLiteral("InOutTypeNo"), 1);
 }
 
 void TfrmCKJHOrder::PrepareSave()

@@ -51,7 +51,7 @@ public:
 
 protected:
     void FormCreate() override;
-    void dtsMainAfterOpen() override;
+    void ShowRecord() override;
     void PrepareSave() override;
     void bAddExecute() override;
     QWidget *FieldControl(const QString &field) const override;

@@ -20,7 +20,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
 
 namespace tavro::trade {
 
@@ -47,6 +46,7 @@ TfrmCKXSOrder::TfrmCKXSOrder(const FormCreateArgs &args) : TfrmClientCreditBill(
     suiCmbInStoreType = new QComboBox(pnlMain);
     suiCmbInStoreType->setObjectName(QStringLiteral("suiCmbInStoreType"));
     suiCmbInStoreType->addItems({kDelivery, kReturnIn});
+    binder->bind(suiCmbInStoreType, QStringLiteral("InOutTypeNo"), {1, 2});
     PlaceHeaderControls(QStringLiteral("出库类型"), 1, 0, {suiCmbInStoreType});
     PlaceClient(1, 1);
     suidbStoreName = LookupEdit("suidbStoreName", QStringLiteral("StoreName"), 3);
@@ -92,15 +92,19 @@ void TfrmCKXSOrder::showPreReceipt(bool shown)
     lblOrderPreAmount->setVisible(shown);
 }
 
-void TfrmCKXSOrder::dtsMainAfterOpen()
+void TfrmCKXSOrder::ShowRecord()
 {
-    TfrmClientCreditBill::dtsMainAfterOpen();
-    if (dtsMain.isEmpty() || dtsMain.isNull(QStringLiteral("InOutTypeNo")))
-        return;
-    const int type = dtsMain.toInt(QStringLiteral("InOutTypeNo"));
-    suiCmbInStoreType->setCurrentIndex(type == 1 ? 0 : type == 2 ? 1 : -1);
-    ShowCollateType();
-    showPreReceipt(!dtsMain.text(QStringLiteral("BillOrderNo")).isEmpty() && dtsMain.toDouble(QStringLiteral("OrderPreAmt")) != 0);
+    TfrmClientCreditBill::ShowRecord();
+    if (lblOrderPr)
+        showPreReceipt(!HeaderText(QStringLiteral("BillOrderNo")).isEmpty() && HeaderText(QStringLiteral("OrderPreAmt")).toDouble() != 0);
+}
+
+void TfrmCKXSOrder::bAddExecute()
+{
+    TfrmClientCreditBill::bAddExecute();
+    // A new document delivers unless its type is changed.
+    if (!dtsMain.isEmpty())
+        dtsMain.setValue(QStringLiteral("InOutTypeNo"), 1);
 }
 
 QWidget *TfrmCKXSOrder::FieldControl(const QString &field) const
@@ -150,7 +154,6 @@ void TfrmCKXSOrder::FillFromSourceOrder(const QString &number, bool fromReturn)
     FillFromSource([&](documents::Document &doc) {
         return fromReturn ? documents::FillDeliveryFromReturn(doc, number) : documents::FillDeliveryFromOrder(doc, number);
     });
-    showPreReceipt(dtsMain.toDouble(QStringLiteral("OrderPreAmt")) != 0);
 }
 
 // ============================================================== pickers

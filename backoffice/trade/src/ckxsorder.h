@@ -39,7 +39,8 @@ public:
 
 protected:
     void FormCreate() override;
-    void dtsMainAfterOpen() override;
+    void ShowRecord() override;
+    void bAddExecute() override;
     void PrepareSave() override;
     QWidget *FieldControl(const QString &field) const override;
 

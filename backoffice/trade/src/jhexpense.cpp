@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QToolButton>
 
 namespace tavro::trade {
@@ -28,7 +27,7 @@ TfrmJHExpense::TfrmJHExpense(const FormCreateArgs &args) : TfrmRootOrderBill(arg
     suidbExpenseType = new QComboBox(pnlMain);
     suidbExpenseType->setObjectName(QStringLiteral("suidbExpenseType"));
     suidbExpenseType->addItems({QStringLiteral("对方垫付"), QStringLiteral("我方垫付"), QStringLiteral("自营费用")});
-    binder->bind(suidbExpenseType, QStringLiteral("ExpenseType"));
+    binder->bindText(suidbExpenseType, QStringLiteral("ExpenseType"));
     PlaceHeaderControls(QStringLiteral("费用类型"), 1, 1, {suidbExpenseType});
 
     suidbDepartmentName = LookupEdit("suidbDepartmentName", QStringLiteral("DepartmentName"), 5);
@@ -62,20 +61,9 @@ void TfrmJHExpense::FormCreate()
     UseKind(documents::purchaseExpenseKind());
 }
 
-void TfrmJHExpense::dtsMainAfterOpen()
-{
-    TfrmRootOrderBill::dtsMainAfterOpen();
-    const QSignalBlocker block(chkCollateMoney);
-    chkCollateMoney->setChecked(HeaderText(QStringLiteral("CollateType")) == QLatin1String("1"));
-}
-
 void TfrmJHExpense::bAddExecute()
 {
     TfrmRootOrderBill::bAddExecute();
-    {
-        const QSignalBlocker block(chkCollateMoney);
-        chkCollateMoney->setChecked(false);
-    }
     if (!dtsMain.isEmpty())
         dtsMain.setValue(QStringLiteral("ExpenseType"), QStringLiteral("对方垫付"));
 }

@@ -35,7 +35,6 @@ public:
 
 protected:
     void FormCreate() override;
-    void dtsMainAfterOpen() override;
     void bAddExecute() override;
     // No goods, so no colour x size rows to keep.
     void PrepareSave() override {}

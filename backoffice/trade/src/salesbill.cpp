@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
 
 namespace tavro::trade {
 
@@ -55,15 +54,6 @@ void TfrmSalesBill::PlaceMemo(int row, int span)
     PlaceHeaderControls(QStringLiteral("备注"), row, 0, {suidbMemo}, span);
 }
 
-void TfrmSalesBill::ShowCollateType()
-{
-    if (!chkCollateMoney)
-        return;
-    const QSignalBlocker block(chkCollateMoney);
-    chkCollateMoney->setChecked(!dtsMain.isEmpty() && dtsMain.hasField(QStringLiteral("CollateType"))
-                                && dtsMain.toInt(QStringLiteral("CollateType")) == 1);
-}
-
 TfrmClientCreditBill::TfrmClientCreditBill(const core::FormCreateArgs &args) : TfrmSalesBill(args) {}
 
 void TfrmClientCreditBill::PlaceCreditLabels(int row)
@@ -83,7 +73,15 @@ void TfrmClientCreditBill::PlaceCreditLabels(int row)
 void TfrmClientCreditBill::dtsMainAfterOpen()
 {
     TfrmSalesBill::dtsMainAfterOpen();
+    // An approval or a settlement may have moved the balance of the same client.
     RefreshCredit();
+}
+
+void TfrmClientCreditBill::ShowRecord()
+{
+    TfrmSalesBill::ShowRecord();
+    if (lblNeedRecive && HeaderText(QStringLiteral("ClientNo")) != m_creditClient)
+        RefreshCredit();
 }
 
 void TfrmClientCreditBill::RefreshCredit()
@@ -91,16 +89,11 @@ void TfrmClientCreditBill::RefreshCredit()
     if (!lblNeedRecive)
         return;
     const QString client = HeaderText(QStringLiteral("ClientNo"));
+    m_creditClient = client;
     const documents::Session s = DocumentSession();
     QLabel *const labels[] = {lblNeedRecive, lblMaxDay, lblMaxAmount};
     for (int kind = 0; kind < 3; ++kind)
         labels[kind]->setText(QString::number(client.isEmpty() ? 0 : documents::GetClientCreditValue(s, client, kind), 'g', 15));
-}
-
-void TfrmClientCreditBill::ChooserDone(int tag)
-{
-    if (tag == 2)
-        RefreshCredit();
 }
 
 } // namespace tavro::trade

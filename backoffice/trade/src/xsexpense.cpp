@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
 
 namespace tavro::trade {
 
@@ -24,11 +23,7 @@ TfrmXSExpense::TfrmXSExpense(const FormCreateArgs &args) : TfrmSalesBill(args)
     suidbExpenseType = new QComboBox(pnlMain);
     suidbExpenseType->setObjectName(QStringLiteral("suidbExpenseType"));
     suidbExpenseType->addItems({QStringLiteral("对方垫付"), QStringLiteral("我方垫付"), QStringLiteral("自营费用")});
-    // The type is stored as its text.
-    connect(suidbExpenseType, &QComboBox::currentTextChanged, this, [this](const QString &text) {
-        if (Editing() && !dtsMain.isEmpty() && dtsMain.text(QStringLiteral("ExpenseType")) != text)
-            dtsMain.setValue(QStringLiteral("ExpenseType"), text);
-    });
+    binder->bindText(suidbExpenseType, QStringLiteral("ExpenseType"));
     PlaceHeaderControls(QStringLiteral("费用类型"), 1, 1, {suidbExpenseType});
     PlaceStaff(2, 0);
     PlaceCollateBox(3, 0);
@@ -45,24 +40,11 @@ void TfrmXSExpense::FormCreate()
 void TfrmXSExpense::bAddExecute()
 {
     TfrmSalesBill::bAddExecute();
-    {
-        const QSignalBlocker block(chkCollateMoney);
-        chkCollateMoney->setChecked(false);
-    }
     if (dtsMain.isEmpty())
         return;
     dtsMain.edit();
     dtsMain.setValue(QStringLiteral("ExpenseType"), QStringLiteral("对方垫付"));
     dtsMain.setValue(QStringLiteral("CollateType"), 0);
-    suidbExpenseType->setCurrentIndex(0);
-}
-
-void TfrmXSExpense::dtsMainAfterOpen()
-{
-    TfrmSalesBill::dtsMainAfterOpen();
-    ShowCollateType();
-    const QSignalBlocker types(suidbExpenseType);
-    suidbExpenseType->setCurrentIndex(dtsMain.isEmpty() ? -1 : suidbExpenseType->findText(dtsMain.text(QStringLiteral("ExpenseType")).trimmed()));
 }
 
 // ============================================================== TfrmSelectXSExpense

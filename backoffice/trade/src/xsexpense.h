@@ -26,7 +26,6 @@ public:
 
 protected:
     void FormCreate() override;
-    void dtsMainAfterOpen() override;
     // Expense lines have no colour x size rows to prepare.
     void PrepareSave() override {}
 };

@@ -458,24 +458,6 @@ TEST_P(BuyOrderWindow, AnOrderIsEnteredSavedApprovedAndUnapprovedThroughTheWindo
     EXPECT_TRUE(logLines().contains(QStringLiteral("删除[采购订单]完毕,单据编号为(JD0001)")));
 }
 
-// The text printed by the window's print-menu item of that name (one copy, no preview).
-QString printedText(TfrmRootOrderBill &w, const QString &item, const QString &file)
-{
-    QAction *action = nullptr;
-    for (QAction *a : w.suiPrintMenu->actions())
-        if (a->text() == item)
-            action = a;
-    if (!action) {
-        ADD_FAILURE() << "no print item " << item.toStdString();
-        return {};
-    }
-    QFile::remove(file);
-    auto previous = core::setDirectPrinter([&](const report::RenderedReport &r) { r.writePdf(file); });
-    action->trigger();
-    core::setDirectPrinter(previous);
-    return QFile::exists(file) ? tavro::test::pdfText(file) : QString();
-}
-
 // Un-approving an order of which goods were already received is refused in the refusal's own
 // words, shown as a refusal (information box, no caption), not as a failed save.
 TEST_P(BuyOrderWindow, UnapprovalRefusalSpeaksOfTheReceivedGoods)

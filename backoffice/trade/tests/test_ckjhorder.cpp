@@ -105,7 +105,7 @@ TEST_P(CKJHOrderWindow, AReceiptIsTakenOverSettledApprovedAndReversed)
     EXPECT_EQ(w->dtsDetail.text(QStringLiteral("GoodsCode")), QStringLiteral("SP002"));
 
     // "结款": the payment is the total less the order's prepayment
-    collate->setChecked(true);
+    collate->click();
     EXPECT_EQ(w->dtsMain.toDouble(QStringLiteral("PatchAmount")), 100);
     w->dtsMain.setValue(QStringLiteral("RePayName"), QStringLiteral("ZH01"));
     EXPECT_EQ(w->HeaderText(QStringLiteral("RePayType")), QStringLiteral("A1"));
@@ -199,6 +199,39 @@ TEST_P(CKJHOrderWindow, BlankTypeIsNeitherTakenOverNorSaved)
     EXPECT_TRUE(w->bSave->isEnabled());
     EXPECT_EQ(QApplication::focusWidget(), type);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM CKJHCheck")).toInt(), 0);
+}
+
+// A receipt of lines at 150, 122.2, 10.625, 75 and 37.5 is worth 395.325: its lines, its footer, the
+// printed header, total and capital line read 395.33 (10.63 for the third line), a cent above what
+// rounding the binary sum (395.32499999999999) would give.
+TEST_P(CKJHOrderWindow, AHalfCentTotalReadsTheSameOnScreenAndPaper)
+{
+    db().exec(QStringLiteral("INSERT INTO XTOPRight (UserNo, ModuleId, RightTypeNo) VALUES ('01', '90002', '01')"));   // sees purchase prices
+    TfrmRootOrderBill *w = openWindow();
+    ASSERT_NE(w, nullptr);
+    w->bAdd->trigger();
+    w->findChild<QComboBox *>(QStringLiteral("suiCmbInStoreType"))->setCurrentIndex(0);
+    w->dtsMain.setValue(QStringLiteral("SupplierName"), QStringLiteral("GYS01"));
+    w->dtsMain.setValue(QStringLiteral("StoreName"), QStringLiteral("CK01"));
+    const double prices[] = {150, 122.2, 10.625, 75, 37.5};
+    for (int row = 0; row < 5; ++row) {
+        typeGoods(*w, row, QStringLiteral("SP002"));
+        w->dtsDetail.setValue(QStringLiteral("Quantity"), 1);
+        w->dtsDetail.setValue(QStringLiteral("Price"), prices[row]);
+        w->dtsDetail.post();
+    }
+    const int amount = w->dbgDetail->columnIndex(QStringLiteral("Amount"));
+    EXPECT_EQ(w->dbgDetail->view()->model()->index(2, amount).data().toString(), QStringLiteral("10.63"));
+    EXPECT_EQ(w->dbgDetail->footerText(amount), QStringLiteral("395.33"));
+    w->bSave->trigger();
+    ASSERT_FALSE(w->bSave->isEnabled()) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(w->dbgDetail->footerText(amount), QStringLiteral("395.33"));
+
+    const QString printed = printedText(*w, QStringLiteral("采购入库单"), tavro::test::scratchFolder() + QStringLiteral("/receipt_%1.pdf").arg(int(GetParam())));
+    for (const QString &expected : {QStringLiteral("金额：395.33"), QStringLiteral("10.63"), QStringLiteral("金额大写：叁佰玖拾伍元叁角叁分")})
+        EXPECT_TRUE(printed.contains(expected)) << expected.toStdString() << "\n" << printed.toStdString();
+    EXPECT_GE(printed.count(QStringLiteral("395.33")), 2) << printed.toStdString();   // header and total
+    EXPECT_FALSE(printed.contains(QStringLiteral("395.32"))) << printed.toStdString();
 }
 
 // Copy-as-new of a receipt that payments have settled: the copy carries the goods, not what was

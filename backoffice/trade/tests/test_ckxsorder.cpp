@@ -3,10 +3,14 @@
 #include "tavro/documentforms/rootselectorder.h"
 #include "tavro/documents/postings.h"
 #include "tavro/trade/registerforms.h"
+#include "tavro/test/xlsreadback.h"
+#include "tavro/widgets/gridexport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 using namespace tavro;
@@ -29,13 +33,18 @@ protected:
     {
         return approvedSalesDocument(documents::salesOrderKind(), 10, {{"SettleTypeFlag", 2}, {"PreAmount", 30}, {"RePayType", "A1"}});
     }
-    // A new delivery of KH01 from CK01 filled from the order through the source picker.
-    void fillFrom(TfrmRootOrderBill *w, const QString &order)
+    // A new document of KH01 from CK01 of the type (0 delivery, 1 return-in).
+    static void startNew(TfrmRootOrderBill *w, int type)
     {
         w->bAdd->trigger();
-        w->findChild<QComboBox *>(QStringLiteral("suiCmbInStoreType"))->setCurrentIndex(0);
+        w->findChild<QComboBox *>(QStringLiteral("suiCmbInStoreType"))->setCurrentIndex(type);
         w->dtsMain.setValue(QStringLiteral("ClientName"), QStringLiteral("KH01"));
         w->dtsMain.setValue(QStringLiteral("StoreName"), QStringLiteral("CK01"));
+    }
+    // A new delivery filled from the order through the source picker.
+    void fillFrom(TfrmRootOrderBill *w, const QString &order)
+    {
+        startNew(w, 0);
         EXPECT_EQ(pickSource(*w, QStringLiteral("选择销售订单")), order);
     }
     double value(const QString &sql, const QString &no = {})
@@ -136,10 +145,7 @@ TEST_P(CKXSOrderWindow, AReturnInIsTakenOverFromASalesReturn)
     documents::Document r(documents::counterSession(db(), QStringLiteral("张三")), documents::salesReturnKind());
     TfrmRootOrderBill *w = openWindow();
     ASSERT_NE(w, nullptr);
-    w->bAdd->trigger();
-    w->findChild<QComboBox *>(QStringLiteral("suiCmbInStoreType"))->setCurrentIndex(1);
-    w->dtsMain.setValue(QStringLiteral("ClientName"), QStringLiteral("KH01"));
-    w->dtsMain.setValue(QStringLiteral("StoreName"), QStringLiteral("CK01"));
+    startNew(w, 1);
     EXPECT_EQ(pickSource(*w, QStringLiteral("选择销售退回单")), ret);
     EXPECT_EQ(w->HeaderText(QStringLiteral("BillOrderNo")), ret);
     EXPECT_EQ(w->HeaderText(QStringLiteral("Memo")), QStringLiteral("由销售退回单《") + ret + QStringLiteral("》生成"));
@@ -161,6 +167,64 @@ TEST_P(CKXSOrderWindow, AReturnInIsTakenOverFromASalesReturn)
     EXPECT_EQ(value(QStringLiteral("SELECT Quantity FROM CKCurrStore WHERE GoodsNo='G2' AND StoreNo='K1'")), 0);
     EXPECT_EQ(value(QStringLiteral("SELECT NeedRecive FROM JBClient WHERE ClientNo='KH1'")), 0);
     EXPECT_EQ(value(QStringLiteral("SELECT InStoreQty FROM XSReOrderDetail WHERE OrderNo=?"), ret), 0);
+}
+
+// One delivery has one amount: 1.5 at 8.41 taxed 13% is 12.615 + 1.64 = 14.255, which its line,
+// the footer, the header's labels, the printed header, total and capital line and the exported
+// sheet all read as 14.26, and which settles it whole.
+TEST_P(CKXSOrderWindow, OneDeliveryHasOneAmountInLinesFooterLabelsPrintAndExport)
+{
+    TfrmRootOrderBill *w = openWindow();
+    ASSERT_NE(w, nullptr);
+    startNew(w, 0);
+    typeGoods(*w, 0, QStringLiteral("SP002"));
+    w->dtsDetail.setValue(QStringLiteral("Quantity"), 1.5);
+    w->dtsDetail.setValue(QStringLiteral("Price"), 8.41);
+    w->dtsDetail.setValue(QStringLiteral("TaxRate"), 13);
+    w->dtsDetail.post();
+    const auto cell = [&](const char *field) {
+        const int c = w->dbgDetail->columnIndex(QLatin1String(field));
+        return w->dbgDetail->view()->model()->index(0, c).data().toString();
+    };
+    EXPECT_EQ(cell("TaxAmount"), QStringLiteral("1.64"));
+    EXPECT_EQ(cell("Amount"), QStringLiteral("14.26"));
+    EXPECT_EQ(w->dbgDetail->footerText(w->dbgDetail->columnIndex(QStringLiteral("Amount"))), QStringLiteral("14.26"));
+    // settled at once: the read-only total of the header reads as the footer, the input to be
+    // received keeps what settles the amount whole
+    w->findChild<QCheckBox *>(QStringLiteral("chkCollateMoney"))->click();
+    w->dtsMain.setValue(QStringLiteral("RePayName"), QStringLiteral("ZH01"));
+    EXPECT_EQ(w->findChild<QLineEdit *>(QStringLiteral("lblThisPayAmount"))->text(), QStringLiteral("14.26"));
+    EXPECT_EQ(w->findChild<QLineEdit *>(QStringLiteral("suiThisPatchAmount"))->text(), QStringLiteral("14.255"));
+    w->bSave->trigger();
+    ASSERT_FALSE(w->bSave->isEnabled()) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    const QString no = w->HeaderText(QStringLiteral("OrderNo"));
+    EXPECT_EQ(value(QStringLiteral("SELECT Amount FROM CKXSCheckDetail WHERE OrderNo=?"), no), 14.255);
+    EXPECT_EQ(value(QStringLiteral("SELECT Amount FROM CKXSCheck WHERE OrderNo=?"), no), 14.255);
+    w->bCheck->trigger();
+    // the money received is the amount, the client owes nothing
+    EXPECT_EQ(value(QStringLiteral("SELECT Amount FROM JBAccountDetail WHERE AccSubjectNo='A1'")), 14.255);
+    EXPECT_EQ(value(QStringLiteral("SELECT NeedRecive FROM JBClient WHERE ClientNo='KH1'")), 0);
+    EXPECT_EQ(w->findChild<QLineEdit *>(QStringLiteral("lblDBPayAmount"))->text(), QStringLiteral("14.26"));
+
+    const QString file = tavro::test::scratchFolder() + QStringLiteral("/delivery_amount_%1").arg(int(GetParam()));
+    const QString printed = printedText(*w, QStringLiteral("销售出库单"), file + QStringLiteral(".pdf"));
+    for (const QString &expected : {QStringLiteral("金额：14.26"), QStringLiteral("金额大写：拾肆元贰角陆分")})
+        EXPECT_TRUE(printed.contains(expected)) << expected.toStdString() << "\n" << printed.toStdString();
+    EXPECT_GE(printed.count(QStringLiteral("14.26")), 3) << printed.toStdString();   // header, line, total
+    EXPECT_FALSE(printed.contains(QStringLiteral("14.255")) || printed.contains(QStringLiteral("14.25 ")) || printed.contains(QStringLiteral("1.6399")))
+        << printed.toStdString();
+
+    tavro::ScopedSaveFileDialog dialog([&](QWidget *, const QString &, const QString &) { return file; });
+    w->bExcel->setEnabled(true);
+    w->bExcelExecute();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("数据已导出到文件：\n") + QDir::toNativeSeparators(file + QStringLiteral(".xls"))});
+    messages.clear();
+    const tavro::test::XlsCells sheet = tavro::test::readXlsBack(file + QStringLiteral(".xls"));
+    ASSERT_GE(sheet.size(), 3);
+    const int amount = int(sheet.first().indexOf(QVariant(QStringLiteral("金额"))));
+    ASSERT_GE(amount, 0);
+    EXPECT_EQ(sheet.at(1).at(amount).toDouble(), 14.26);      // the line
+    EXPECT_EQ(sheet.last().at(amount).toDouble(), 14.26);     // the total
 }
 
 TAVRO_INSTANTIATE_ENGINES(CKXSOrderWindow);

@@ -581,6 +581,8 @@ void TfrmCKAllCheck::bAddExecute()
     TfrmStockBill::bAddExecute();
     dbgDetail->setReadOnly(true);
     suibtCreateGoods->setEnabled(true);
+    // The count entries are summed into a stored count.
+    suibtDistrCheck->setEnabled(false);
 }
 
 void TfrmCKAllCheck::bEditExecute()

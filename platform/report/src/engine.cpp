@@ -37,7 +37,10 @@ int textFlags(const RenderItem &item)
     int flags = o.hAlign == HAlign::Center ? Qt::AlignHCenter : right ? Qt::AlignRight : Qt::AlignLeft;
     flags |= o.vAlign == VAlign::Top ? Qt::AlignTop : o.vAlign == VAlign::Bottom ? Qt::AlignBottom : Qt::AlignVCenter;
     // A figure is one word: it never breaks over lines.
-    flags |= o.wordWrap && !item.number ? Qt::TextWordWrap : Qt::TextSingleLine;
+    if (o.wordWrap && !item.number)
+        flags |= item.breakWords ? Qt::TextWordWrap | Qt::TextWrapAnywhere : Qt::TextWordWrap;
+    else
+        flags |= Qt::TextSingleLine;
     return flags;
 }
 
@@ -48,6 +51,13 @@ QRectF textBox(const QRectF &rect, double unitsPerMm)
 }
 
 namespace {
+
+// The smallest print a person reads, as a share of the object's font size.
+double readableScale(const ReportObject &o)
+{
+    constexpr double kReadablePt = 6;
+    return o.fontSize > kReadablePt ? kReadablePt / o.fontSize : 1;
+}
 
 // Whether texts fit their boxes whole at a scale of their fonts: as wide as the box at most, and
 // no taller than the box where they wrap (a single line may stand over its box's height).
@@ -73,12 +83,12 @@ public:
         return r.width() <= width && r.height() <= box.height() + 0.5 * unitsPerMm;
     }
 
-    // The largest scale, down to a tenth, at which the item's text fits whole.
-    double wholeScale(const RenderItem &item, double from)
+    // The largest scale, down to floor, at which the item's text fits whole.
+    double wholeScale(const RenderItem &item, double floor)
     {
-        double scale = from;
-        while (scale > 0.1 && !fits(item, scale))
-            scale *= 0.92;
+        double scale = 1;
+        while (scale > floor && !fits(item, scale))
+            scale = std::max(floor, scale * 0.92);
         return scale;
     }
 
@@ -87,31 +97,29 @@ private:
     QHash<std::pair<const ReportObject *, double>, QFontMetricsF> m_metrics;
 };
 
-// Every text of a band shrinks alike to the scale its widest text needs, so a figure wider than
-// its column, a title or a word wider than its line is printed whole and the band stays even.
+// Only a text that does not fit its box whole shrinks, alone, to the size at which it does: a
+// figure wider than its column, a title or a word wider than its line. A text that wraps is never
+// printed below a size a person reads: a word wider than its line even then breaks inside itself,
+// over the lines its band grew for it.
 void shrinkToFit(const ReportTemplate &t, std::vector<RenderedPage> &pages)
 {
-    QHash<const ReportObject *, int> bandOf;
-    for (int b = 0; b < int(t.bands.size()); ++b)
-        for (const ReportObject &o : t.bands[size_t(b)].objects)
-            bandOf.insert(&o, b);
     WholeTexts whole(t);
-    QHash<int, double> scales;
-    for (const RenderedPage &page : pages)
-        for (const RenderItem &item : page.items) {
-            const ObjectKind kind = item.object->kind;
-            if ((kind != ObjectKind::Text && kind != ObjectKind::Field) || item.text.isEmpty())
-                continue;
-            const int band = bandOf.value(item.object, -1);
-            const double scale = scales.value(band, 1.0);
-            if (!whole.fits(item, scale))
-                scales.insert(band, whole.wholeScale(item, scale));
-        }
-    if (scales.isEmpty())
-        return;
     for (RenderedPage &page : pages)
-        for (RenderItem &item : page.items)
-            item.fontScale = scales.value(bandOf.value(item.object, -1), 1.0);
+        for (RenderItem &item : page.items) {
+            const ObjectKind kind = item.object->kind;
+            if ((kind != ObjectKind::Text && kind != ObjectKind::Field) || item.text.isEmpty() || whole.fits(item, 1))
+                continue;
+            if (!item.object->wordWrap || item.number) {
+                item.fontScale = whole.wholeScale(item, 0.1);
+                continue;
+            }
+            const double readable = readableScale(*item.object);
+            item.fontScale = whole.wholeScale(item, readable);
+            if (!whole.fits(item, item.fontScale)) {
+                item.breakWords = true;
+                item.fontScale = whole.wholeScale(item, readable);
+            }
+        }
 }
 
 const QChar kMark(0xE000);
@@ -650,8 +658,16 @@ private:
                 continue;
             const QString text = co.text.evaluate(*this, co.obj->format);
             const QFontMetricsF fm(reportFont(*m_t, *co.obj, unitsPerMm));
-            const QRectF r = fm.boundingRect(QRectF(0, 0, co.obj->width * unitsPerMm, 1e6), Qt::TextWordWrap, text);
-            h = qMax(h, co.obj->y + r.height() / unitsPerMm + 0.5);
+            const QRectF line(0, 0, co.obj->width * unitsPerMm, 1e6);
+            const QRectF r = fm.boundingRect(line, Qt::TextWordWrap, text);
+            double needed = r.height();
+            // A word wider than the line even at the smallest readable size breaks inside
+            // itself, and the line grows for it; a narrower one shrinks when printed.
+            if (r.width() > line.width()
+                && QFontMetricsF(reportFont(*m_t, *co.obj, unitsPerMm, readableScale(*co.obj))).boundingRect(line, Qt::TextWordWrap, text).width()
+                       > line.width())
+                needed = qMax(needed, fm.boundingRect(line, Qt::TextWordWrap | Qt::TextWrapAnywhere, text).height());
+            h = qMax(h, co.obj->y + needed / unitsPerMm + 0.5);
         }
         m_band = saved;
         return h;

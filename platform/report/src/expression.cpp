@@ -112,7 +112,7 @@ QString formatFloat(double value, const QString &mask)
     const int minFrac = int(fracPart.count(u'0'));
     const int maxFrac = minFrac + int(fracPart.count(u'#'));
 
-    QString digits = QString::number(std::fabs(value), 'f', maxFrac);
+    QString digits = roundedNumberText(std::fabs(value), maxFrac);
     QString ip = digits.section(u'.', 0, 0);
     QString fp = digits.contains(u'.') ? digits.section(u'.', 1) : QString();
     while (fp.size() > minFrac && fp.endsWith(u'0'))

@@ -154,6 +154,8 @@ ReportTemplate makeDocumentTemplate(const QString &title, const QList<ListColumn
         ReportObject o = cell(QStringLiteral("%1：[%3.\"%2\"]").arg(f.caption, f.field, master), (i % perRow) * fieldWidth,
                               fieldWidth, 6);
         o.frame = 0;
+        // A header figure prints as its column does: "金额：395.33", never the stored digits.
+        o.format = f.format;
         o.y = 12 + (i / perRow) * 6;
         top.objects.push_back(o);
     }

@@ -59,6 +59,8 @@ TEST(ReportExpressions, VariablesFieldsAndFunctions)
         {"[FormatFloat('#,##0.00', Amount)]", "", "1,234.50"},
         {"[FormatFloat('0.##', 2.5)]", "", "2.5"},
         {"[FormatFloat('0.00', -0.001)]", "", "0.00"},
+        {"[FormatFloat('0.##', 395.325)]|[FormatFloat('0.00', 10.625)]|[FormatFloat('0.##', 14.25495)]", "", "395.33|10.63|14.25"},
+        {"金额：[395.325]", "0.##", "金额：395.33"},
         {"[FormatDateTime('yyyy年mm月dd日', OrderDate)]", "", "2024年03月05日"},
         {"[Amount]", "#,##0.00", "1,234.50"},
         {"[Amount]", "¥0.0", "¥1234.5"},

@@ -259,7 +259,7 @@ TEST(ReportLayout, GeneratedListWrapsLongValuesAlignsNumbersAndFitsItsTotalCapti
 }
 
 // A cross-tab of 34 figure columns at some 7 mm each: a figure, a total or a title wider than its
-// cell is printed whole, its band's texts shrunk alike, never cut at its left end; the PDF's text
+// cell is printed whole, shrunk as far as it needs, never cut at its left end; the PDF's text
 // holds every figure and total as one word, at the places its column's format gives.
 TEST(ReportLayout, AFigureWiderThanItsColumnIsPrintedWhole)
 {
@@ -311,4 +311,39 @@ TEST(ReportLayout, AFigureWiderThanItsColumnIsPrintedWhole)
     EXPECT_TRUE(words.contains(QStringLiteral("5208.05")));
     EXPECT_TRUE(words.contains(QStringLiteral("2604.53")));   // "0.##" as the window's column shows it
     EXPECT_TRUE(words.contains(QStringLiteral("2605.525")));  // no format: the figure as it is
+}
+
+// One long code in a narrow column of a list: only what does not fit its box shrinks, and no
+// text that wraps is printed below 6 pt; a code wider than its column even then breaks inside
+// itself over lines that grow for it, whole on the page. Every other text keeps its size.
+TEST(ReportLayout, OnlyWhatDoesNotFitShrinksAndNoTextBelowAReadableSize)
+{
+    const QString longCode = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
+    const Dataset rows = makeDataset({QStringLiteral("Code"), QStringLiteral("Name"), QStringLiteral("Qty")},
+                                     {{longCode, QStringLiteral("长袖衬衫"), 3}, {QStringLiteral("B2"), QStringLiteral("短裤"), 2}, {QStringLiteral("B3"), QStringLiteral("袜子"), 1}});
+    const ReportTemplate t = makeListTemplate(QStringLiteral("清单"), {{QStringLiteral("Code"), QStringLiteral("编号"), 60, false},
+                                                                    {QStringLiteral("Name"), QStringLiteral("名称"), 200, false},
+                                                                    {QStringLiteral("Qty"), QStringLiteral("数量"), 100, true}});
+    const RenderedReport r = render(t, {{QStringLiteral("Master"), &rows}});
+    ASSERT_EQ(r.pageCount(), 1);
+    QStringList shrunk;
+    for (const RenderItem &item : r.pages[0].items) {
+        if (item.object->kind != ObjectKind::Text || item.text.isEmpty())
+            continue;
+        if (item.fontScale < 1)
+            shrunk << item.text;
+        EXPECT_GE(item.object->fontSize * item.fontScale, 6 - 1e-9) << item.text.toStdString();
+    }
+    EXPECT_TRUE(shrunk.isEmpty()) << shrunk.join(u' ').toStdString();
+    const QString pdf = scratchFile(QStringLiteral("longcode.pdf"));
+    r.writePdf(pdf);
+    const QString text = pdfText(pdf);
+    // Its pieces, line by line beside the other columns' texts.
+    QString pieces;
+    for (const QString &word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        if (word.size() > 3 && longCode.contains(word))
+            pieces += word;
+    EXPECT_EQ(pieces, longCode) << text.toStdString();
+    for (const char *word : {"长袖衬衫", "短裤", "袜子", "B2", "B3"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(word))) << word;
 }

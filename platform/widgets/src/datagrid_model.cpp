@@ -157,7 +157,7 @@ QString formatNumber(double value, const QString &format)
     const int minDec = int(decPart.count(QLatin1Char('0')));
     const int maxDec = minDec + int(decPart.count(QLatin1Char('#')));
 
-    const QString digits = QString::number(std::fabs(value), 'f', maxDec);
+    const QString digits = roundedNumberText(std::fabs(value), maxDec);
     const qsizetype p = digits.indexOf(QLatin1Char('.'));
     QString ip = p < 0 ? digits : digits.left(p);
     QString dp = p < 0 ? QString() : digits.mid(p + 1);
@@ -178,6 +178,18 @@ QString formatNumber(double value, const QString &format)
         result += QLatin1Char('.') + dp;
     const bool zero = (ip + dp).count(QLatin1Char('0')) + (ip.count(QLatin1Char(','))) == (ip + dp).size();
     return (sign && !zero ? QStringLiteral("-") : QString()) + prefix + result + suffix;
+}
+
+int formatDecimals(const QString &format)
+{
+    const QString f = format.section(QLatin1Char(';'), 0, 0);
+    if (!f.contains(QLatin1Char('0')) && !f.contains(QLatin1Char('#')))
+        return -1;
+    const qsizetype dot = f.indexOf(QLatin1Char('.'));
+    int decimals = 0;
+    for (qsizetype i = dot + 1; dot >= 0 && i < f.size() && (f.at(i) == QLatin1Char('0') || f.at(i) == QLatin1Char('#')); ++i)
+        ++decimals;
+    return decimals;
 }
 
 QString displayText(const QVariant &value, const QString &format)

@@ -1,5 +1,6 @@
 #include "tavro/widgets/dbcontrols.h"
 
+#include "tavro/widgets/datagrid.h"
 #include "tavro/widgets/dateinput.h"
 #include "tavro/widgets/radiogroup.h"
 
@@ -80,6 +81,13 @@ void DataBinder::bind(QCheckBox *box, const QString &field, const QVariant &chec
     connect(box, &QCheckBox::toggled, this, [this, i] { write(m_bindings.at(i)); });
 }
 
+void DataBinder::bindShown(QCheckBox *box, const QString &field, const QVariant &checked)
+{
+    Binding b{Kind::Check, field, box, nullptr, checked, {}};
+    b.writes = false;
+    add(b);
+}
+
 void DataBinder::bindDateTime(TDateInput *date, QTimeEdit *time, const QString &field)
 {
     const int i = addDateTime(date, time, field);
@@ -147,6 +155,23 @@ void DataBinder::bind(QComboBox *combo, const QString &field)
     connect(combo, &QComboBox::currentIndexChanged, this, [this, i] { write(m_bindings.at(i)); });
 }
 
+void DataBinder::bind(QComboBox *combo, const QString &field, const QVariantList &values)
+{
+    Binding b{Kind::ComboValue, field, combo, nullptr, {}, {}};
+    b.values = values;
+    add(b);
+    const int i = int(m_bindings.size()) - 1;
+    connect(combo, &QComboBox::currentIndexChanged, this, [this, i] { write(m_bindings.at(i)); });
+}
+
+void DataBinder::bindText(QComboBox *combo, const QString &field)
+{
+    QVariantList texts;
+    for (int i = 0; i < combo->count(); ++i)
+        texts << combo->itemText(i);
+    bind(combo, field, texts);
+}
+
 void DataBinder::setMaskedFields(const QStringList &fields, const QString &mask)
 {
     m_masked = fields;
@@ -198,6 +223,12 @@ QVariant DataBinder::currentValue(const QString &field) const
     return m_dataset->value(field);
 }
 
+void DataBinder::setFigureFormats(std::function<QString(const QString &)> formatOf)
+{
+    m_formatOf = std::move(formatOf);
+    refresh();
+}
+
 void DataBinder::refresh()
 {
     if (m_writing)
@@ -206,6 +237,7 @@ void DataBinder::refresh()
     for (const Binding &b : std::as_const(m_bindings))
         show(b);
     m_refreshing = false;
+    emit rowShown();
 }
 
 void DataBinder::show(const Binding &b)
@@ -223,7 +255,8 @@ void DataBinder::show(const Binding &b)
         // A withheld figure is shown as its mask and takes nothing typed.
         if (isWithheld(v))
             edit->setReadOnly(true);
-        const QString text = v.isNull() ? QString() : masked ? m_mask : m_dataset->text(b.field);
+        const QString format = edit->isReadOnly() && m_formatOf ? m_formatOf(b.field) : QString();
+        const QString text = v.isNull() ? QString() : masked ? m_mask : !format.isEmpty() ? displayText(v, format) : m_dataset->text(b.field);
         if (edit->text() != text)
             edit->setText(text);
         break;
@@ -258,6 +291,14 @@ void DataBinder::show(const Binding &b)
     case Kind::Combo:
         static_cast<QComboBox *>(b.widget.data())->setCurrentIndex(v.toInt());
         break;
+    case Kind::ComboValue: {
+        int at = -1;
+        for (int i = 0; i < b.values.size() && !v.isNull(); ++i)
+            if (b.values.at(i).toString() == v.toString().trimmed())
+                at = i;
+        static_cast<QComboBox *>(b.widget.data())->setCurrentIndex(at);
+        break;
+    }
     }
     m_refreshing = was;
 }
@@ -292,6 +333,10 @@ QVariant DataBinder::inputValue(const Binding &b) const
         return qMax(0, static_cast<const TsuiRadioGroup *>(b.widget.data())->ItemIndex());
     case Kind::Combo:
         return qMax(0, static_cast<const QComboBox *>(b.widget.data())->currentIndex());
+    case Kind::ComboValue: {
+        const int at = static_cast<const QComboBox *>(b.widget.data())->currentIndex();
+        return at >= 0 && at < b.values.size() ? b.values.at(at) : QVariant();
+    }
     }
     return {};
 }
@@ -360,7 +405,7 @@ void DbLookupCombo::write()
 
 void DataBinder::write(const Binding &b)
 {
-    if (m_refreshing || m_readOnly || !m_dataset || !m_dataset->hasField(b.field) || m_masked.contains(b.field, Qt::CaseInsensitive)
+    if (m_refreshing || m_readOnly || !b.writes || !m_dataset || !m_dataset->hasField(b.field) || m_masked.contains(b.field, Qt::CaseInsensitive)
         || inputGone(b.kind == Kind::DateTime, b.widget, b.second))
         return;
     const QVariant value = inputValue(b);
@@ -383,6 +428,7 @@ void DataBinder::write(const Binding &b)
         if (other.widget != b.widget || other.second != b.second)
             show(other);
     }
+    emit rowShown();
     emit fieldEdited(b.field);
 }
 

@@ -46,6 +46,8 @@ XlsGridView GridXlsView(const DataGrid &grid)
         // A column the operator may not see the figures of leaves the grid as it shows there.
         if (!c.displayFormat.isEmpty() && !c.displayFormat.contains(QLatin1Char('0')) && !c.displayFormat.contains(QLatin1Char('#')))
             column.mask = c.displayFormat;
+        else
+            column.decimals = formatDecimals(c.displayFormat);
         view.columns.append(column);
     }
     return view;

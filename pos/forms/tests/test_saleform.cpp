@@ -737,6 +737,40 @@ TEST_P(SaleScreenTest, EveryWriteOfTheTillBesideARestoreKeepsItsSalesAndTellsThe
     }
 }
 
+// A top-up whose server session was lost under it (a server restart, a network drop) is not
+// booked: the till connects again and says in the top-up's words that nothing was done, and the
+// card window shows the balance the set holds.
+TEST_P(SaleScreenTest, ATopUpLostWithItsSessionSaysSoWhenTheTillConnectsAgain)
+{
+    storedValueCard(QStringLiteral("S9"), 50);
+    RecordingScope boxes;
+    Desk desk;
+    open();
+    QString shown;
+    desk.on(QStringLiteral("frmSelectCards"), answer<TfrmSelectCards>([&](TfrmSelectCards *cards) {
+                QTest::keyClicks(cards->suiEdtCardCode, QStringLiteral("S9"));
+                QTest::keyClick(cards->suiEdtCardCode, Qt::Key_Return);
+                QTest::keyClick(cards, Qt::Key_F5);
+                shown = cards->lblAmount2->text();
+                cards->suibtCancel->click();
+            }));
+    desk.on(QStringLiteral("frmRootInput"), [&](QDialog *d) {
+        auto *pad = static_cast<TfrmRootInput *>(d);
+        pad->suiEdtInput->setText(QStringLiteral("100"));
+        pad->suiEdtInput2->setText(QStringLiteral("20"));
+        server().close();   // the session goes while the cashier types
+        pad->btnOK->click();
+    });
+    const int topUps = server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTAddCardAmount")).toInt();
+    boxes.clear();
+    press(Qt::Key_F4);
+    EXPECT_EQ(boxes.texts(), QStringList{kTopUpNotDone});
+    EXPECT_TRUE(Till().blnNetMode);
+    EXPECT_EQ(shown, QStringLiteral("50"));
+    EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTAddCardAmount")).toInt(), topUps);
+    EXPECT_DOUBLE_EQ(server().scalar(QStringLiteral("SELECT Amount FROM QTCards WHERE CardsCode='S9'")).toDouble(), 50);
+}
+
 TEST_P(SaleScreenTest, CheckoutTablesOfTheCashier)
 {
     RecordingScope boxes;
@@ -1629,17 +1663,17 @@ TEST_P(SaleScreenTest, TheCardWindowReadsPointsAtTwoPlaces)
     Desk desk;
     open();
     desk.on(QStringLiteral("frmSelectCards"), answer<TfrmSelectCards>([&](TfrmSelectCards *cards) {
-                QTest::keyClicks(cards->suiEdtCardCode, QStringLiteral("M3"));
-                QTest::keyClick(cards->suiEdtCardCode, Qt::Key_Return);
+                QTest::keyClicks(KeyCashier::focusIn(cards->suiEdtCardCode), QStringLiteral("M3"));
+                QTest::keyClick(KeyCashier::focus(), Qt::Key_Return);
                 EXPECT_EQ(cards->lblPointCount2->text(), QStringLiteral("72519"));
-                QTest::keyClick(cards, Qt::Key_F4);
+                QTest::keyClick(KeyCashier::focus(), Qt::Key_F4);
                 EXPECT_EQ(cards->lblPointCount2->text(), QStringLiteral("0"));
                 cards->suibtCancel->click();
             }));
     desk.on(QStringLiteral("frmRootInput"), [](QDialog *d) {
         auto *pad = static_cast<TfrmRootInput *>(d);
-        pad->suiEdtInput->setText(QStringLiteral("-72519"));
-        pad->btnOK->click();
+        QTest::keyClicks(KeyCashier::focusIn(pad->suiEdtInput), QStringLiteral("-72519"));
+        QTest::mouseClick(pad->btnOK, Qt::LeftButton);
     });
     press(Qt::Key_F4);
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'\n').toStdString();

@@ -1,6 +1,7 @@
 #include "tavro/core/textdate.h"
 
 #include "tavro/core/loginstate.h"
+#include "tavro/platform/numbertext.h"
 
 #include <cmath>
 #include <utility>
@@ -122,27 +123,6 @@ QString decimalText(double v)
     return text;
 }
 
-// Rounds the fraction digits to two, half up, carrying into the integer digits.
-void roundToCents(QString &integer, QString &fraction)
-{
-    if (fraction.size() <= 2)
-        return;
-    const bool up = fraction.at(2) >= QLatin1Char('5');
-    QString all = integer + fraction.left(2);
-    for (qsizetype i = all.size() - 1; up && i >= 0; --i) {
-        if (all.at(i) == QLatin1Char('9')) {
-            all[i] = QLatin1Char('0');
-            if (i == 0)
-                all.prepend(QLatin1Char('1'));
-        } else {
-            all[i] = QChar(all.at(i).unicode() + 1);
-            break;
-        }
-    }
-    integer = withoutLeadingZeros(QStringView(all).left(all.size() - 2)).toString();
-    fraction = all.right(2);
-}
-
 // One group of 1 to 4 digits (not all zero).
 QString smallGroup(QStringView digits)
 {
@@ -199,12 +179,12 @@ QString NumberToChineseCapitals(int mode, double value)
         return {};
     const bool money = mode == 0;
     const bool negative = value < 0;
-    const QString text = decimalText(std::fabs(value));
+    // Money in cents as every figure reads (roundedNumberText), so the capital line says what the
+    // amount's field shows.
+    const QString text = money ? roundedNumberText(std::fabs(value), 2) : decimalText(std::fabs(value));
     const qsizetype point = text.indexOf(QLatin1Char('.'));
-    QString integer = point < 0 ? text : text.left(point);
+    const QString integer = point < 0 ? text : text.left(point);
     QString fraction = point < 0 ? QString() : text.mid(point + 1);
-    if (money)
-        roundToCents(integer, fraction);
     if (allZero(fraction))
         fraction.clear();
     // A value that rounds to nothing has no sign: -0.001 is 零元整, not 负零元整.

@@ -291,8 +291,11 @@ void TfrmUseAccount::finishRun()
     RestoreSession(m_entry);
     Connection &conn = sharedConnection();
     try {
-        if (conn.isOpen())
+        if (conn.isOpen()) {
             db::leaveOtherOpenSets(conn);
+            if (!conn.currentDatabase().isEmpty())
+                db::announceOpenSet(conn, conn.currentDatabase());
+        }
     } catch (const DbError &) {
         // The next beat of the record leaves it.
     }

@@ -4,6 +4,7 @@
 #include "kinds/batchinsert.h"
 #include "kinds/kindsupport.h"
 #include "tavro/documents/postings.h"
+#include "tavro/database/money.h"
 #include "tavro/services/figures.h"
 #include "tavro/platform/sqldriver.h"
 #include "tavro/platform/sqltext.h"
@@ -59,9 +60,24 @@ void insertRows(Connection &conn, const QString &table, const Dataset &ds, const
     insertBatched(conn, QStringLiteral("%1 (%2)").arg(table, cols.join(QStringLiteral(", "))), rows);
 }
 
-double round4(double v)
+
+// The lines' amount columns (db::lineMoneyColumns) on the money grid; a text left by a bad
+// typing stays for validation to name.
+void putLinesOnMoneyGrid(Dataset &lines)
 {
-    return std::round(v * 10000.0) / 10000.0;
+    lines.suspendHandlers();
+    for (const QString &f : db::lineMoneyColumns()) {
+        const int c = lines.fieldIndex(f);
+        for (int r = 0; c >= 0 && r < lines.rowCount(); ++r) {
+            const QVariant v = lines.value(r, c);
+            if (v.isNull() || v.typeId() == QMetaType::QString)
+                continue;
+            const double d = v.toDouble();
+            if (std::isfinite(d) && db::OnMoneyGrid(d) != d)
+                lines.setValue(r, f, db::OnMoneyGrid(d));
+        }
+    }
+    lines.resumeHandlers();
 }
 
 } // namespace
@@ -259,6 +275,10 @@ void Document::save()
     normaliseNumbers();
     if (m_kind->prepareSave)
         m_kind->prepareSave(*this);
+    // A line's amounts lie on the money grid however they came (typed, imported, worked out), and
+    // the document's amount is the sum of its lines on that grid: the one figure its lines, footer,
+    // header, print and the partner's balance all read.
+    putLinesOnMoneyGrid(m_lines);
     if (!m_header.isEmpty()) {
         for (const auto &[headerCol, lineCol] : m_kind->headerSums) {
             if (!m_header.hasField(headerCol) || !m_lines.hasField(lineCol))
@@ -266,7 +286,7 @@ void Document::save()
             double sum = 0;
             for (int r = 0; r < m_lines.rowCount(); ++r)
                 sum += m_lines.value(r, lineCol).toDouble();
-            m_header.setValue(0, headerCol, round4(sum));
+            m_header.setValue(0, headerCol, db::OnMoneyGrid(sum));
         }
     }
     // A new document is stored unapproved and unreversed whatever its header was filled from (a

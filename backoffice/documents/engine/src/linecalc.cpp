@@ -1,5 +1,6 @@
 #include "tavro/documents/linecalc.h"
 
+#include "tavro/database/money.h"
 #include "tavro/platform/dataset.h"
 #include "tavro/platform/numbertext.h"
 
@@ -42,17 +43,31 @@ double taxFactor(const LineFields &l)
     return l.has(kTaxRate) ? l.num(kTaxRate) / 100.0 : 0.0;
 }
 
-// X := Quantity x Price, TaxAmount := X x t, Amount := X x (1 + t) for each goods amount present.
+// An amount the line works out is kept on the money grid, as its document's sum is.
+double money(double v)
+{
+    return db::OnMoneyGrid(v);
+}
+
+// TaxAmount := x x t and Amount := x + TaxAmount from the goods amount x (on the grid), so that a
+// line's goods amount and tax add up to its amount to the last place kept.
+void taxAndAmountFrom(LineFields &l, double x, double t)
+{
+    const double tax = money(x * t);
+    setIfPresent(l, kTaxAmount, tax);
+    setIfPresent(l, kAmount, money(x + tax));
+}
+
+// X := Quantity x Price, then tax and amount, for each goods amount present.
 void amountsFromPrice(LineFields &l)
 {
     const double t = taxFactor(l);
     for (const QString &x : {kBuyAmount, kSaleAmount}) {
         if (!l.has(x))
             continue;
-        const double v = l.num(kQuantity) * l.num(kPrice);
+        const double v = money(l.num(kQuantity) * l.num(kPrice));
         l.set(x, v);
-        setIfPresent(l, kTaxAmount, v * t);
-        setIfPresent(l, kAmount, v * (1 + t));
+        taxAndAmountFrom(l, v, t);
     }
 }
 
@@ -76,7 +91,7 @@ void discountFromPrice(LineFields &l)
 void costAmount(LineFields &l)
 {
     if (l.has(kCKAmount) && l.has(kCKPrice))
-        l.set(kCKAmount, l.num(kQuantity) * l.num(kCKPrice));
+        l.set(kCKAmount, money(l.num(kQuantity) * l.num(kCKPrice)));
 }
 
 QString goodsNo(const LineFields &l)
@@ -170,8 +185,7 @@ LineCalcResult LineAmountChange(LineFields &l, const QString &f, const LineCalcC
         l.set(kPrice, x / q);
         if (l.has(kOrigPrice) && l.num(kOrigPrice) != 0)
             setIfPresent(l, kDiscount, l.num(kPrice) / l.num(kOrigPrice) * 100);
-        setIfPresent(l, kAmount, x * (1 + t));
-        setIfPresent(l, kTaxAmount, x * t);
+        taxAndAmountFrom(l, x, t);
         unitPriceFromPrice(l);
     } else if (is(f, kAmount)) {
         const double t = taxFactor(l);
@@ -183,11 +197,13 @@ LineCalcResult LineAmountChange(LineFields &l, const QString &f, const LineCalcC
         // Without a quantity there is no price to derive; the goods amounts still follow.
         if (l.num(kQuantity) != 0)
             l.set(kPrice, b / l.num(kQuantity));
+        // The typed amount stays; goods amount and tax split it on the grid.
+        const double goods = money(b);
         for (const QString &x : {kBuyAmount, kSaleAmount}) {
             if (!l.has(x))
                 continue;
-            l.set(x, b);
-            setIfPresent(l, kTaxAmount, t * b);
+            l.set(x, goods);
+            setIfPresent(l, kTaxAmount, money(l.num(kAmount) - goods));
         }
         unitPriceFromPrice(l);
     } else if (is(f, kOrigPrice)) {
@@ -200,7 +216,7 @@ LineCalcResult LineAmountChange(LineFields &l, const QString &f, const LineCalcC
         }
     }
     if (ctx.priceAmount && l.has(kAmount) && !is(f, kAmount))
-        l.set(kAmount, l.num(kQuantity) * l.num(kPrice));
+        l.set(kAmount, money(l.num(kQuantity) * l.num(kPrice)));
     if (ctx.maxBuyPriceHint && ctx.maxBuyPrice) {
         const double m = ctx.maxBuyPrice(goodsNo(l));
         if (m != 0 && l.num(kPrice) > m) {
@@ -219,11 +235,10 @@ LineCalcResult LineTaxChange(LineFields &l, const QString &f)
             continue;
         const double v = l.num(x);
         if (is(f, kTaxRate)) {
-            l.set(kAmount, (t + 1) * v);
-            l.set(kTaxAmount, t * v);
+            taxAndAmountFrom(l, v, t);
         } else if (is(f, kTaxAmount) && v != 0) {
             l.set(kTaxRate, l.num(kTaxAmount) / v * 100);
-            l.set(kAmount, v + l.num(kTaxAmount));
+            l.set(kAmount, money(v + l.num(kTaxAmount)));
         }
     }
     return {};
@@ -232,7 +247,7 @@ LineCalcResult LineTaxChange(LineFields &l, const QString &f)
 void CollateFieldChange(LineFields &l, const QString &f)
 {
     if (is(f, QStringLiteral("NowCollated")) || is(f, QStringLiteral("Adjust")))
-        l.set(kAmount, l.num(QStringLiteral("NowCollated")) + l.num(QStringLiteral("Adjust")));
+        l.set(kAmount, money(l.num(QStringLiteral("NowCollated")) + l.num(QStringLiteral("Adjust"))));
 }
 
 } // namespace tavro::documents

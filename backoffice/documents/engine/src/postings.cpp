@@ -100,11 +100,14 @@ void insertWarehouseLines(const Session &s, const QString &target, const QString
                p);
     // The header's totals are those of the lines generated, whatever the source header held.
     const QString header = target.left(target.size() - 6);
-    c.exec(QStringLiteral("UPDATE %1 SET CKAmount=(SELECT COALESCE(SUM(COALESCE(CKAmount,0)),0) FROM %2 WHERE OrderNo=:new), "
-                          "Amount=(SELECT COALESCE(SUM(COALESCE(Amount,0)),0) FROM %2 WHERE OrderNo=:new), "
-                          "%3=(SELECT COALESCE(SUM(COALESCE(%3,0)),0) FROM %2 WHERE OrderNo=:new), "
-                          "TaxAmount=(SELECT COALESCE(SUM(COALESCE(TaxAmount,0)),0) FROM %2 WHERE OrderNo=:new) WHERE OrderNo=:new")
-               .arg(header, target, goodsAmount),
+    // on the money grid, as a saved document's are
+    const auto sum = [&](const QString &column) {
+        return QStringLiteral("(SELECT %1 FROM %2 WHERE OrderNo=:new)")
+            .arg(db::moneyOnGridSql(QStringLiteral("COALESCE(SUM(COALESCE(%1,0)),0)").arg(column)), target);
+    };
+    c.exec(QStringLiteral("UPDATE %1 SET CKAmount=%2, Amount=%3, %4=%5, TaxAmount=%6 WHERE OrderNo=:new")
+               .arg(header, sum(QStringLiteral("CKAmount")), sum(QStringLiteral("Amount")), goodsAmount, sum(goodsAmount),
+                    sum(QStringLiteral("TaxAmount"))),
            NamedParams{{QStringLiteral("new"), newNo}});
 }
 

@@ -70,6 +70,44 @@ TEST_P(DocumentLifeTest, RoundTripOfEveryKind)
     }
 }
 
+// Lines in the half-cent band, however they came (here typed unrounded, as an import would), are
+// stored on the money grid, and the document's amount is their sum on it: one figure for every
+// reader. A sales delivery and a purchase receipt move their partner's balance by that figure.
+TEST_P(DocumentLifeTest, EveryKindKeepsItsLinesAndItsAmountOnTheMoneyGrid)
+{
+    // 3 x 4.75165 = 14.25495 (stored 14.255, read 14.26), 1 x 10.00499 = 10.00499 (10.005, 10.01)
+    const QList<TestLine> lines = {{QStringLiteral("G1"), 3, 4.75165, {{QStringLiteral("C1/Z1"), 1}, {QStringLiteral("C1/Z2"), 2}}},
+                                   {QStringLiteral("G2"), 1, 10.00499, {}}};
+    int checked = 0;
+    for (const DocumentKind *kind : tradeKinds()) {
+        SCOPED_TRACE(kind->moduleNo.toStdString());
+        const auto sums = kind->headerSums;
+        const bool amountSum = std::any_of(sums.cbegin(), sums.cend(), [](const auto &p) { return p.first == QLatin1String("Amount"); });
+        if (!amountSum)
+            continue;
+        const QString balance = kind->side == DocumentKind::Side::Sale ? QStringLiteral("NeedRecive") : QStringLiteral("NeedPay");
+        const double before = partner(*kind, balance);
+        Document d(session(), *kind);
+        fill(d, 0, lines);
+        d.save();
+        const Dataset stored = conn->query(QStringLiteral("SELECT * FROM %1 WHERE %2=? ORDER BY SerialNo").arg(kind->lineTable, kind->keyField),
+                                           Params{d.number()});
+        ASSERT_EQ(stored.rowCount(), 2);
+        EXPECT_EQ(stored.value(0, QStringLiteral("Amount")).toDouble(), 14.255);
+        EXPECT_EQ(stored.value(1, QStringLiteral("Amount")).toDouble(), 10.005);
+        for (const QString &goods : {QStringLiteral("BuyAmount"), QStringLiteral("SaleAmount")})
+            if (stored.hasField(goods))
+                EXPECT_EQ(stored.value(0, goods).toDouble(), 14.255) << goods.toStdString();
+        const double amount = num(QStringLiteral("SELECT Amount FROM %1 WHERE %2=?").arg(kind->headerTable, kind->keyField), Params{d.number()});
+        EXPECT_EQ(amount, 24.26);
+        d.approve();
+        if (kind == &salesDeliveryKind() || kind == &warehousePurchaseKind())
+            EXPECT_DOUBLE_EQ(partner(*kind, balance) - before, 24.26);
+        ++checked;
+    }
+    EXPECT_GE(checked, 8);
+}
+
 // Copy-as-new of a stored document and of one being edited: lines numbered 1..n with their
 // colour x size rows, nothing approved or generated, and the copy saves as a new document.
 TEST_P(DocumentLifeTest, CopyAsNew)

@@ -69,7 +69,13 @@ TEST(LineCalc, AmountCases)
         {"unit price without a rate", with(buyLine(1, 25, 0), {{"UnitRate", 0.0}, {"UnitPrice", 7.0}}), "Price", {{"UnitPrice", 7.0}}},
         {"unit price of a box", with(buyLine(1, 25, 0), {{"UnitRate", 1.0 / 12}}), "Price", {{"UnitPrice", 300.0}}},
         {"negative tax", with(buyLine(1, 10, -100), {{"Amount", 99.0}}), "Amount", {{"Amount", 99.0}, {"Price", 10.0}}, "", "税率不能为负数"},
-        {"unrounded tax", buyLine(3, 20, 13), "Quantity", {{"TaxAmount", 60 * 0.13}}},
+        // Amounts worked out lie on the money grid and add up: 12.615 + 1.64 is the 14.255 stored,
+        // not 14.25495; a price stays as it is.
+        {"tax on the money grid", buyLine(3, 20, 13), "Quantity", {{"TaxAmount", 7.8}, {"Amount", 67.8}}},
+        {"half a cent taxed", buyLine(1.5, 8.41, 13), "Quantity", {{"BuyAmount", 12.615}, {"TaxAmount", 1.64}, {"Amount", 14.255}, {"Price", 8.41}}},
+        {"amount typed splits on the grid", with(buyLine(3, 0, 13), {{"Amount", 100.0}}), "Amount",
+         {{"Amount", 100.0}, {"BuyAmount", 88.4956}, {"TaxAmount", 11.5044}}},
+        {"goods amount typed", with(buyLine(2, 0, 13), {{"BuyAmount", 12.615}}), "BuyAmount", {{"TaxAmount", 1.64}, {"Amount", 14.255}}},
         {"max price hint", with(buyLine(1, 30, 0), {{"GoodsNo", "G1"}}), "Price", {{"Price", 30.0}}, "价格大于最高进价,最高进价为：25.5", "",
          true},
         {"max price without the hint", with(buyLine(1, 30, 0), {{"GoodsNo", "G1"}}), "Price", {{"Price", 30.0}}},
@@ -156,8 +162,8 @@ TEST(LineCalc, TaxAndCollation)
 
     MapLine rate(with(buyLine(3, 20, 10), {{"BuyAmount", 60.0}}));
     LineTaxChange(rate, QStringLiteral("TaxRate"));
-    EXPECT_DOUBLE_EQ(rate.values["Amount"].toDouble(), 66.0);
-    EXPECT_DOUBLE_EQ(rate.values["TaxAmount"].toDouble(), 6.0);
+    EXPECT_EQ(rate.values["Amount"], 66.0);
+    EXPECT_EQ(rate.values["TaxAmount"], 6.0);
 
     MapLine pay({{"NowCollated", 500.0}, {"Adjust", -20.0}, {"Amount", 0.0}});
     CollateFieldChange(pay, QStringLiteral("Adjust"));

@@ -337,6 +337,9 @@ void TfrmRootOrder::FormCreate()
 {
     TfrmRootMDI::FormCreate();
     strDCSTableID.clear();
+    // Made whole by now: the concrete window's own part of the header may be shown.
+    connect(binder, &DataBinder::rowShown, this, [this] { ShowRecord(); });
+    ShowRecord();
 }
 
 void TfrmRootOrder::FormShow()
@@ -361,6 +364,8 @@ void TfrmRootOrder::IniForm()
         initDbGrid(dbgDetail, strDDataSQL);  // the lines' opening has laid the grid out already
     // The header shows a hidden figure (a total of cost) as its print does.
     binder->setMaskedFields(HiddenFigureFields(), PriceMaskedFormat);
+    // A read-only figure (已收款, 本单合计收款) reads as the footer and the print read it.
+    binder->setFigureFormats(&core::FigureFormat);
     BuildPrintMenu();
 }
 
@@ -409,6 +414,8 @@ void TfrmRootOrder::OpenDocument(const QString &number)
         // The document reads its three parts through the module SQL texts the window shows.
         m_document->setSelects(strMsql, strDSql, strDCSSql, QStringLiteral("a.") + strMTableID, strDTableID, strDCSTableID,
                                {msqlSource, dSqlSource, dcsSqlSource});
+        // The header is shown once, read whole.
+        dtsMain.disableControls();
         dtsDetail.disableControls();
         std::optional<DbError> failed;
         try {
@@ -417,6 +424,7 @@ void TfrmRootOrder::OpenDocument(const QString &number)
             failed = e;
         }
         dtsDetail.enableControls();
+        dtsMain.enableControls();
         if (failed) {
             dtsMain.clear();
             showReadFailure(*failed);

@@ -306,16 +306,40 @@ void TfrmRootOrderBill::FormShow()
     BillBlnOneQty = false;
 }
 
+namespace {
+
+// The three settlement boxes of order windows: the right each needs, the settlement mode it
+// stands for, and what unticking it also unticks and switches off.
+struct SettleBox {
+    const char *name = nullptr;
+    const char *right = nullptr;
+    int mode;
+    const char *alsoUnticked = nullptr;   // by unticking
+    bool offClearsPrepay;       // unticking clears and disables the prepayment
+    bool offClearsAccount;      // unticking disables and clears the settlement account
+};
+
+const SettleBox kSettleBoxes[] = {
+    {"chkSelectStore", "bGoods", 1, "chkSelectPayNStore", false, false},
+    {"chkSelectPay", "bMoney", 2, "chkSelectPayNStore", true, true},
+    {"chkSelectPayNStore", "bGoodsNMoney", 3, "chkSelectStore", false, true},
+};
+
+} // namespace
+
 void TfrmRootOrderBill::IniForm()
 {
     TfrmRootOrder::IniForm();
     if (OpNoViewRight)
         return;
     intShow = 0;
-    for (const char *name : {"chkSelectStore", "chkSelectPay", "chkSelectPayNStore"}) {
-        if (auto *box = findChild<QCheckBox *>(QLatin1String(name))) {
+    // The settlement boxes show the record's mode; a click (mouse or key) asks for the right and
+    // writes the mode, which they then show.
+    for (const SettleBox &b : kSettleBoxes) {
+        if (auto *box = findChild<QCheckBox *>(QLatin1String(b.name))) {
             if (!box->property("tavroSettleWired").toBool()) {
                 box->setProperty("tavroSettleWired", true);
+                binder->bindShown(box, QStringLiteral("SettleTypeFlag"), b.mode);
                 connect(box, &QCheckBox::clicked, this, [this, box] { RunAction([this, box] { SettleBoxClick(box); }); });
             }
         }
@@ -326,9 +350,34 @@ void TfrmRootOrderBill::IniForm()
         chk->setEnabled(false);
         if (!chk->property("tavroSettleWired").toBool()) {
             chk->setProperty("tavroSettleWired", true);
-            connect(chk, &QCheckBox::toggled, this, [this] { RunAction([this] { CollateMoneyClick(); }); });
+            binder->bindShown(chk, QStringLiteral("CollateType"));
+            connect(chk, &QCheckBox::clicked, this, [this] { RunAction([this] { CollateMoneyClick(); }); });
         }
     }
+}
+
+void TfrmRootOrderBill::EnableNamed(std::initializer_list<const char *> names, bool on)
+{
+    for (const char *n : names)
+        if (auto *w = findChild<QWidget *>(QLatin1String(n)))
+            w->setEnabled(on);
+}
+
+void TfrmRootOrderBill::ShowRecord()
+{
+    auto flag = [this](const char *field) {
+        return dtsMain.isEmpty() || !dtsMain.hasField(QLatin1String(field)) ? 0 : dtsMain.toInt(QLatin1String(field));
+    };
+    // What a settlement uses is offered while the record holds it: the prepayment in money
+    // only, the account where money moves.
+    if (findChild<QGroupBox *>(QStringLiteral("grbSelectType")) && dtsMain.hasField(QStringLiteral("SettleTypeFlag"))) {
+        const int mode = flag("SettleTypeFlag");
+        EnableNamed({"lblPreAmount", "suidbPreAmount"}, mode == 2);
+        EnableNamed({"lblRePayType", "suidbRePayType", "btSelectRePay"}, mode >= 2);
+    }
+    if (findChild<QCheckBox *>(QStringLiteral("chkCollateMoney")) && dtsMain.hasField(QStringLiteral("CollateType")))
+        EnableNamed({"lblRePayType", "suidbRePayType", "btSelectRePay", "lblPayAmount", "suiThisPatchAmount", "lblAdjAmount", "suiDBAdjAmt"},
+               flag("CollateType") == 1);
 }
 
 // ============================================================== header choosers
@@ -440,36 +489,8 @@ void TfrmRootOrderBill::SettleTypeFlagChange()
     auto *grb = findChild<QGroupBox *>(QStringLiteral("grbSelectType"));
     if (!grb || dtsMain.isEmpty() || !dtsMain.hasField(QStringLiteral("SettleTypeFlag")))
         return;
-    const int flag = dtsMain.toInt(QStringLiteral("SettleTypeFlag"));
-    const std::pair<const char *, int> boxes[] = {{"chkSelectPayNStore", 3}, {"chkSelectPay", 2}, {"chkSelectStore", 1}};
-    for (const auto &b : boxes) {
-        if (auto *box = findChild<QCheckBox *>(QLatin1String(b.first))) {
-            const QSignalBlocker block(box);
-            box->setChecked(flag == b.second);
-        }
-    }
+    binder->refresh();
 }
-
-namespace {
-
-// The three settlement boxes of order windows: the right each needs, the settlement mode it
-// stands for, and what unticking it also unticks and switches off.
-struct SettleBox {
-    const char *name = nullptr;
-    const char *right = nullptr;
-    int mode;
-    const char *alsoUnticked = nullptr;   // by unticking
-    bool offClearsPrepay;       // unticking clears and disables the prepayment
-    bool offClearsAccount;      // unticking disables and clears the settlement account
-};
-
-const SettleBox kSettleBoxes[] = {
-    {"chkSelectStore", "bGoods", 1, "chkSelectPayNStore", false, false},
-    {"chkSelectPay", "bMoney", 2, "chkSelectPayNStore", true, true},
-    {"chkSelectPayNStore", "bGoodsNMoney", 3, "chkSelectStore", false, true},
-};
-
-} // namespace
 
 void TfrmRootOrderBill::SettleBoxClick(QCheckBox *box)
 {
@@ -492,11 +513,6 @@ void TfrmRootOrderBill::SettleBoxClick(QCheckBox *box)
             b->setChecked(on);
         }
     };
-    auto enable = [this](std::initializer_list<const char *> names, bool on) {
-        for (const char *n : names)
-            if (auto *w = findChild<QWidget *>(QLatin1String(n)))
-                w->setEnabled(on);
-    };
     auto clearPrepay = [this] {
         if (auto *e = findChild<QLineEdit *>(QStringLiteral("suidbPreAmount")))
             e->clear();
@@ -516,8 +532,8 @@ void TfrmRootOrderBill::SettleBoxClick(QCheckBox *box)
             if (&b != rule)
                 tick(b.name, false);
         clearPrepay();
-        enable({"lblPreAmount", "suidbPreAmount"}, rule->mode == 2);
-        enable(account, rule->mode != 1);
+        EnableNamed({"lblPreAmount", "suidbPreAmount"}, rule->mode == 2);
+        EnableNamed(account, rule->mode != 1);
         if (rule->mode == 1) {
             write("RePayType", QVariant());
             write("RePayName", QVariant());
@@ -528,10 +544,10 @@ void TfrmRootOrderBill::SettleBoxClick(QCheckBox *box)
     tick(rule->alsoUnticked, false);
     if (rule->offClearsPrepay) {
         clearPrepay();
-        enable({"lblPreAmount", "suidbPreAmount"}, false);
+        EnableNamed({"lblPreAmount", "suidbPreAmount"}, false);
     }
     if (rule->offClearsAccount) {
-        enable(account, false);
+        EnableNamed(account, false);
         write("RePayType", QVariant());
         write("RePayName", QVariant());
     }
@@ -550,18 +566,15 @@ void TfrmRootOrderBill::CollateMoneyClick()
         return;
     }
     const bool patch = dtsMain.hasField(QStringLiteral("PatchAmount"));
-    auto enable = [this](std::initializer_list<const char *> names, bool on) {
-        for (const char *n : names)
-            if (auto *w = findChild<QWidget *>(QLatin1String(n)))
-                w->setEnabled(on);
-    };
-    if (dtsMain.isEmpty())
+    if (dtsMain.isEmpty()) {
+        binder->refresh();
         return;
+    }
     dtsMain.edit();
     if (chk->isChecked()) {
-        enable({"lblRePayType", "suidbRePayType", "btSelectRePay"}, true);
+        EnableNamed({"lblRePayType", "suidbRePayType", "btSelectRePay"}, true);
         if (patch) {
-            enable({"lblPayAmount", "suiThisPatchAmount", "lblAdjAmount", "suiDBAdjAmt"}, true);
+            EnableNamed({"lblPayAmount", "suiThisPatchAmount", "lblAdjAmount", "suiDBAdjAmt"}, true);
             if (bSave->isEnabled()) {
                 dtsDetail.post();
                 const double total = dbgDetail->footerValue(QStringLiteral("Amount")).toDouble();
@@ -572,7 +585,7 @@ void TfrmRootOrderBill::CollateMoneyClick()
         if (dtsMain.hasField(QStringLiteral("CollateType")))
             dtsMain.setValue(QStringLiteral("CollateType"), 1);
     } else {
-        enable({"lblRePayType", "suidbRePayType", "btSelectRePay", "lblPayAmount", "suiThisPatchAmount", "lblAdjAmount", "suiDBAdjAmt"},
+        EnableNamed({"lblRePayType", "suidbRePayType", "btSelectRePay", "lblPayAmount", "suiThisPatchAmount", "lblAdjAmount", "suiDBAdjAmt"},
                false);
         if (patch && bSave->isEnabled()) {
             dtsMain.suspendHandlers();
@@ -607,25 +620,9 @@ void TfrmRootOrderBill::dtsMainAfterOpen()
 {
     TfrmRootOrder::dtsMainAfterOpen();
     InstallHeaderHandlers();
-    // The settlement panel of order windows mirrors the stored mode; the prepayment and the
-    // account are offered for the modes that use them.
     if (!findChild<QGroupBox *>(QStringLiteral("grbSelectType")) || !dtsMain.hasField(QStringLiteral("SettleTypeFlag")))
         return;
     dtsMain.setFieldHandler(QStringLiteral("SettleTypeFlag"), [this](Dataset &, const QString &) { SettleTypeFlagChange(); });
-    SettleTypeFlagChange();
-    if (dtsMain.isEmpty())
-        for (const char *name : {"chkSelectStore", "chkSelectPay", "chkSelectPayNStore"})
-            if (auto *b = findChild<QCheckBox *>(QLatin1String(name))) {
-                const QSignalBlocker block(b);
-                b->setChecked(false);
-            }
-    const int mode = dtsMain.isEmpty() ? 0 : dtsMain.toInt(QStringLiteral("SettleTypeFlag"));
-    for (const char *name : {"lblPreAmount", "suidbPreAmount"})
-        if (auto *w = findChild<QWidget *>(QLatin1String(name)))
-            w->setEnabled(mode == 2);
-    for (const char *name : {"lblRePayType", "suidbRePayType", "btSelectRePay"})
-        if (auto *w = findChild<QWidget *>(QLatin1String(name)))
-            w->setEnabled(mode >= 2);
 }
 
 QGroupBox *TfrmRootOrderBill::AddSettleBoxes(const QString &prepayCaption)

@@ -45,7 +45,7 @@ QByteArray DefaultPdaTemplate(const PdaDocType &type)
             if (isHeader && f.fieldName.compare(QLatin1String("Amount"), Qt::CaseInsensitive) == 0)
                 hasAmount = true;
             if (f.visible)
-                (isHeader ? header : lines).append({f.fieldName, f.caption, f.width, f.sum, isHeader ? QString() : db::figureFormat(f.fieldName)});
+                (isHeader ? header : lines).append({f.fieldName, f.caption, f.width, f.sum, db::figureFormat(f.fieldName)});
         }
     }
     return report::makeDocumentTemplate(type.caption, header, lines, hasAmount ? QStringLiteral("Amount") : QString(), QStringLiteral("dtsMain"),

@@ -6,6 +6,7 @@
 #include "tavro/core/modulestore.h"
 #include "tavro/core/datasetsql.h"
 #include "tavro/core/textdate.h"
+#include "tavro/database/layouts.h"
 #include "tavro/platform/procedures.h"
 #include "tavro/widgets/datagrid.h"
 #include "tavro/widgets/guard.h"
@@ -169,6 +170,9 @@ void TfrmQrySaleTotal::dtsReportAfterOpen()
         } else if (isFigure(dtsReport, c)) {
             footer << field;
             dbgReport->setColumnWidth(c, across ? 40 : 70);
+            // The procedure's columns name their kind: quantities end in 数量, the rest is money.
+            const bool quantity = field.endsWith(QStringLiteral("数量"));
+            dbgReport->setColumnFormat(field, db::figurePicture(quantity ? db::FigureKind::Quantity : db::FigureKind::Money));
         }
     }
     dbgReport->setFooterSums(footer);

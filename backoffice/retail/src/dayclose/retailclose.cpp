@@ -166,10 +166,12 @@ DayCloseResult RunRetailDayClose(Connection &conn, const DayCloseOptions &o)
         "AND l.Discount=c.Discount AND l.Memo=c.Memo JOIN tmpDCGroup g ON g.GroupID=l.GroupID"));
     conn.exec(QStringLiteral(
         "UPDATE CKXSCheck SET CKAmount=(SELECT SUM(COALESCE(d.CKAmount,0)) FROM CKXSCheckDetail d WHERE d.OrderNo=CKXSCheck.OrderNo), "
-        "Amount=(SELECT SUM(d.Amount) FROM CKXSCheckDetail d WHERE d.OrderNo=CKXSCheck.OrderNo), "
-        "SaleAmount=(SELECT SUM(COALESCE(d.SaleAmount,0)) FROM CKXSCheckDetail d WHERE d.OrderNo=CKXSCheck.OrderNo), "
-        "TaxAmount=(SELECT SUM(COALESCE(d.TaxAmount,0)) FROM CKXSCheckDetail d WHERE d.OrderNo=CKXSCheck.OrderNo) "
-        "WHERE OrderNo IN (SELECT DeliveryNo FROM tmpDCGroup)"));
+        "Amount=(SELECT %1 FROM CKXSCheckDetail d WHERE d.OrderNo=CKXSCheck.OrderNo), "
+        "SaleAmount=(SELECT %2 FROM CKXSCheckDetail d WHERE d.OrderNo=CKXSCheck.OrderNo), "
+        "TaxAmount=(SELECT %3 FROM CKXSCheckDetail d WHERE d.OrderNo=CKXSCheck.OrderNo) "
+        "WHERE OrderNo IN (SELECT DeliveryNo FROM tmpDCGroup)")
+                  .arg(db::moneyOnGridSql(QStringLiteral("SUM(d.Amount)")), db::moneyOnGridSql(QStringLiteral("SUM(COALESCE(d.SaleAmount,0))")),
+                       db::moneyOnGridSql(QStringLiteral("SUM(COALESCE(d.TaxAmount,0))"))));
     progress(o, 50);
 
     // Stock: each delivery set-based, its colour x size cells and its goods totals; with negative

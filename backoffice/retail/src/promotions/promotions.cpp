@@ -22,7 +22,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -78,15 +77,11 @@ TfrmQTCXOrder::TfrmQTCXOrder(const FormCreateArgs &args) : TfrmRootOrderBill(arg
     suidbCXFlag = named<QComboBox>(pnlMain, "suidbCXFlag");
     suidbCXFlag->addItems(PromotionKinds());
     suidbCXFlag->setCurrentIndex(-1);
+    QVariantList kinds;
+    for (int k = 1; k <= suidbCXFlag->count(); ++k)
+        kinds << k;
+    binder->bind(suidbCXFlag, QStringLiteral("CXFlag"), kinds);
     PlaceHeaderControl(QStringLiteral("促销方式"), suidbCXFlag, 3, 0);
-    connect(suidbCXFlag, &QComboBox::activated, this, [this](int index) {
-        if (!Editing() || dtsMain.isEmpty())
-            return;
-        if (dtsMain.state() == Dataset::State::Browse)
-            dtsMain.edit();
-        dtsMain.setValue(QStringLiteral("CXFlag"), index + 1);
-        showKindFields();
-    });
     suidbStoreCodeList = HeaderEdit("suidbStoreCodeList", QStringLiteral("StoreCodeList"));
     suidbStoreCodeList->setReadOnly(true);
     suiButton3 = button(pnlMain, "suiButton3", QStringLiteral("......."), this, &TfrmQTCXOrder::suiButton3Click);
@@ -134,10 +129,17 @@ bool TfrmQTCXOrder::canEnter() const
 void TfrmQTCXOrder::dtsMainAfterOpen()
 {
     TfrmRootOrderBill::dtsMainAfterOpen();
-    const QSignalBlocker block(suidbCXFlag);
-    const int kind = dtsMain.isEmpty() ? 0 : dtsMain.toInt(QStringLiteral("CXFlag"));
-    suidbCXFlag->setCurrentIndex(kind >= 1 && kind <= 10 ? kind - 1 : -1);
     showKindFields();
+}
+
+void TfrmQTCXOrder::ShowRecord()
+{
+    TfrmRootOrderBill::ShowRecord();
+    // The kind's parameters and columns follow the kind the record holds.
+    if (suidbCXFlag && suidbCXFlag->currentIndex() + 1 != m_kindShown) {
+        m_kindShown = suidbCXFlag->currentIndex() + 1;
+        showKindFields();
+    }
 }
 
 void TfrmQTCXOrder::dtsDetailAfterOpen()

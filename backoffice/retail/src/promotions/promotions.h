@@ -55,9 +55,11 @@ public:
 protected:
     void FormCreate() override;
     void dtsMainAfterOpen() override;
+    void ShowRecord() override;
     void dtsDetailAfterOpen() override;
 
 private:
+    int m_kindShown = 0;   // the kind whose parameters are shown
     void showKindFields();
     bool canEnter() const;
     // Fills the current line from row of goods (the goods' promotion values as they are now).

@@ -59,7 +59,8 @@ void applyMigrations(Connection &conn, const QList<Migration> &migrations, int t
 void runDataStep(Connection &conn, int version);
 // The upgrade's mending of money: every stored sum of money (storedMoneySums(), money.h) that
 // an earlier program left a binary hair off its grid is put on it, so a document paid whole in
-// parts (100.69999999999999 of 100.7) is closed and a card's rest can be spent. A figure already
+// parts (100.69999999999999 of 100.7) is closed and a card's rest can be spent; so are the amount
+// columns of every document's lines (db::lineMoneyColumns), their headers left as posted. A figure already
 // on the grid is not written. migrate() runs it when it raised the set's version, the upgrade
 // package's upgrades when they have brought a set to the latest version.
 void mendMoneyOffGrid(Connection &conn);

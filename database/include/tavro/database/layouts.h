@@ -14,10 +14,16 @@ namespace tavro::db {
 
 // ---- column settings (XTSqlField)
 
-// Display format of a figure by its kind, told by the field's name (the settings rows carry no
-// decimals): percentages (discounts, rates), amounts and card points at most 2 decimals, prices
-// and quantities at most 3, trailing zeros dropped; empty for anything else (codes, counts, texts). What a grid's
-// cell shows and its print prints: values and what an editor offers keep every digit.
+// What a figure is, which fixes the places it is shown at.
+enum class FigureKind { Other, Money, Rate, Points, Price, Quantity };
+// The display format of a kind: money, percentages (discounts, rates) and card points at most 2
+// decimals, prices and quantities at most 3, trailing zeros dropped; empty for anything else
+// (codes, counts, texts). Its digits round as written, halves away from zero (roundedNumberText).
+QString figurePicture(FigureKind kind);
+// The kind of a field, told by its name (the settings rows carry no decimals).
+FigureKind figureKind(const QString &fieldName);
+// Display format of a figure by its kind, told by the field's name: what a grid's cell and footer
+// show and its print prints; values and what an editor offers keep every digit.
 QString figureFormat(const QString &fieldName);
 // A card's points as a person reads them, wherever no grid shows them (labels, receipts): two
 // places, their decimal digits rounded half away from zero, trailing zeros dropped, as

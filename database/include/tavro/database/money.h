@@ -2,6 +2,7 @@
 
 #include "tavro/database/grid.h"
 
+#include <QStringList>
 #include <utility>
 #include <vector>
 
@@ -60,6 +61,15 @@ inline QString moneyReachesSql(const QString &done, const QString &target)
 inline QString moneyOnGridSql(const QString &expr)
 {
     return grid::nearestSql(expr, kMoneyDecimals);
+}
+
+// The amount columns of a document's lines (goods amount, tax, amount): kept on the money grid,
+// so that the document's amount, their sum on the grid, reads as its lines do.
+inline const QStringList &lineMoneyColumns()
+{
+    static const QStringList columns = {QStringLiteral("Amount"), QStringLiteral("TaxAmount"), QStringLiteral("BuyAmount"),
+                                        QStringLiteral("SaleAmount")};
+    return columns;
 }
 
 // Every stored sum of money the postings keep, as (table, column): what a settled document has

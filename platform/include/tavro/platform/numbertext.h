@@ -32,6 +32,13 @@ inline bool isNumberText(const QString &text, const NumberTextRules &rules = {})
 // most a double holds. Grids, prints, messages and unit texts show numbers so.
 QString numberToText(double v);
 
+// The text of v with exactly `decimals` decimals: numberToText's digits rounded half away from
+// zero, so a figure reads as written and not as its binary double (395.325 is held as
+// 395.32499999999998863 and reads "395.33", 10.625 "10.63", 14.25495 "14.25"); a value that
+// rounds to nothing has no sign. Every figure shown at fewer places than it holds takes its
+// digits from here: grid cells and footers, printed fields, the capital form of an amount.
+QString roundedNumberText(double v, int decimals);
+
 // The same text worked out by SQL on both engines for the value of the expression expr (NULL
 // for NULL), for rows a statement makes without passing through C++. The value is rounded once
 // to numberToText's decimals as a whole number of 1e-10 (|value| below 9e8), so it agrees with

@@ -45,6 +45,8 @@ struct XlsGridColumn {
     int width = 0;          // the column's width in pixels; 0 leaves Excel's default width
     QVariantList footers;   // the column's footer cells, one per footer row (null: empty cell)
     QString mask;           // not empty: every cell, footers too, holds this text (a masked price)
+    int decimals = -1;      // at least 0: a fractional figure, footers too, holds what the grid shows,
+                            // rounded to these places (roundedNumberText); below 0: as stored
 };
 
 // What a grid shows: its dataset and its visible columns in display order.

@@ -747,12 +747,16 @@ void TfrmQTSale::connectionError(const std::exception &error)
         return;
     m_handlingError = true;
     const ErrorHandler self = setErrorHandler({});
-    const bool lost = RecoverLostServer(reconnect, NothingDoneOf(error));
+    const QString nothingDone = NothingDoneOf(error);
+    const bool lost = RecoverLostServer(reconnect, nothingDone);
     showOfflineAfterLoss();
-    // For a lost connection the message above (or the connection brought back) is all; any other
+    // For a lost connection the message above (or the connection brought back) is all, but for a
+    // write that kept nothing, which says so also when the till is connected again; any other
     // failure is the cashier's to know, in either mode.
     if (!lost)
         ShowErrorBox(ErrorMessageOf(error));
+    else if (Till().blnNetMode && !nothingDone.isEmpty())
+        ShowHintBox(nothingDone);
     setErrorHandler(self);
     m_handlingError = false;
 }

@@ -35,13 +35,11 @@ protected:
     void PlaceAccount(int row, int column);
     void PlaceCollateBox(int row, int column);
     void PlaceMemo(int row, int span);
-    // Shows the stored CollateType in the "结款" box without running its click.
-    void ShowCollateType();
 };
 
 // A sales-side document window that shows the client's credit beside its header: the receivable
-// net of advances, the credit days and the credit limit, for information only. They follow every
-// opening of a document and every choice of client.
+// net of advances, the credit days and the credit limit, for information only. They follow the
+// record's client (a new document's own, none at first) and are read again at every opening.
 class TfrmClientCreditBill : public TfrmSalesBill {
     Q_OBJECT
 public:
@@ -57,7 +55,10 @@ protected:
     // The three labels on one row of the header panel.
     void PlaceCreditLabels(int row);
     void dtsMainAfterOpen() override;
-    void ChooserDone(int tag) override;
+    void ShowRecord() override;
+
+private:
+    QString m_creditClient;   // whose credit the labels show
 };
 
 } // namespace tavro::trade

@@ -35,10 +35,12 @@ struct RenderItem {
     QString text;            // text, or barcode data
     QImage image;            // picture
     bool number = false;     // the text is one value, and that value a number
-    // The share of its object's font size the text is printed at: below 1 where some text of
-    // its band would not fit its box whole (a figure wider than its column, a word wider than
-    // its line), the band's every text shrunk alike.
+    // The share of its object's font size the text is printed at: below 1 where the text would
+    // not fit its box whole (a figure wider than its column, a title wider than its line); a
+    // text that wraps is never printed below a size a person reads.
     double fontScale = 1;
+    // A word wider than its line (a long code) breaks inside itself over the lines.
+    bool breakWords = false;
 };
 
 struct RenderedPage {

@@ -59,6 +59,9 @@ struct GridSortMarker {
 // one, "," groups thousands, "." the decimal point, other characters as they stand; sections
 // "positive;negative;zero". A picture without 0 or # is shown as it is (the masked "******").
 QString formatNumber(double value, const QString &format);
+// The most decimals the picture's first section shows; -1 when it shows no number (empty, or a
+// text such as the masked "******").
+int formatDecimals(const QString &format);
 // Cell text of a value: dates as yyyy-MM-dd[ HH:mm:ss], numbers without trailing zeros or by format.
 QString displayText(const QVariant &value, const QString &format = {});
 

@@ -4,6 +4,7 @@
 #include "tavro/platform/dataset.h"
 
 #include <QComboBox>
+#include <functional>
 #include <QDate>
 #include <QList>
 #include <QObject>
@@ -48,12 +49,19 @@ public:
     // The line inputs of these fields show mask in place of a value (nothing when null), are
     // read-only and never write: a figure the user may not see.
     void setMaskedFields(const QStringList &fields, const QString &mask);
+    // The display format of a field's figure (formatNumber; empty: as it is). A read-only line
+    // input shows its figure so, as the grid's footer and the print do; one a person types into
+    // keeps every digit.
+    void setFigureFormats(std::function<QString(const QString &field)> formatOf);
 
     void bind(QLineEdit *edit, const QString &field);
     void bind(QPlainTextEdit *memo, const QString &field);
     // Ticked when the field holds checked (compared as text); writes checked or unchecked.
     void bind(QCheckBox *box, const QString &field, const QVariant &checked = QStringLiteral("1"),
               const QVariant &unchecked = QStringLiteral("0"));
+    // Ticked when the field holds checked, and never writes: the box's click handler writes the
+    // field, as a right or a rule it checks allows, and the box shows what it wrote.
+    void bindShown(QCheckBox *box, const QString &field, const QVariant &checked = QStringLiteral("1"));
     // One date-time field shown in a date input and a time input (either may be null). An empty
     // date input makes the field null; a null field shows an empty date input.
     void bindDateTime(TDateInput *date, QTimeEdit *time, const QString &field);
@@ -70,6 +78,11 @@ public:
     // A choice stored as the index of the checked item or list entry (none reads as 0).
     void bind(TsuiRadioGroup *group, const QString &field);
     void bind(QComboBox *combo, const QString &field);
+    // A choice stored as the value of its item (values[i] for item i); a value none of them holds
+    // shows no item, and no item writes null.
+    void bind(QComboBox *combo, const QString &field, const QVariantList &values);
+    // A choice stored as its item's text (the items the box holds now).
+    void bindText(QComboBox *combo, const QString &field);
 
     // Each bound field with the value its input holds, in binding order; line texts trimmed.
     QList<QPair<QString, QVariant>> values() const;
@@ -86,6 +99,8 @@ public:
 signals:
     // A bound input wrote its field.
     void fieldEdited(const QString &field);
+    // The inputs show the current row again (after any change of the dataset, whoever made it).
+    void rowShown();
 
 protected:
     void datasetReset() override { refresh(); }
@@ -94,13 +109,15 @@ protected:
     void datasetDestroyed() override;
 
 private:
-    enum class Kind { Line, Memo, Check, DateTime, Spin, DoubleSpin, Radio, Combo };
+    enum class Kind { Line, Memo, Check, DateTime, Spin, DoubleSpin, Radio, Combo, ComboValue };
     struct Binding {
         Kind kind;
         QString field;
         QPointer<QWidget> widget;   // line edit, memo, check box or date input
         QPointer<QWidget> second;   // time input of a date-time binding
         QVariant checked, unchecked;  // check box values; checked is a decimal's value when null
+        QVariantList values = {};     // the stored value of each item of a ComboValue
+        bool writes = true;           // false: shows the field only
     };
 
     void add(Binding binding);
@@ -118,6 +135,7 @@ private:
     bool m_readOnly = false;
     QStringList m_masked;
     QString m_mask;
+    std::function<QString(const QString &)> m_formatOf;
 };
 
 // ---- a combo box that shows the rows of a list and writes the chosen row's key into a field of

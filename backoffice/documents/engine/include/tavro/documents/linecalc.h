@@ -15,8 +15,10 @@ namespace tavro::documents {
 // The arithmetic of one document line: whichever of quantity, prices, discount, tax or amounts
 // changed, the dependent columns of the same line follow, so that Quantity x Price = goods amount
 // (BuyAmount or SaleAmount), goods amount x TaxRate/100 = TaxAmount, goods amount + TaxAmount =
-// Amount and Price = OrigPrice x Discount/100. Plain double arithmetic, nothing rounded but a base
-// quantity worked out from a unit quantity, held to the quantity precision (services::RoundQuantity).
+// Amount and Price = OrigPrice x Discount/100. Plain double arithmetic; an amount worked out is kept
+// on the money grid (db::OnMoneyGrid, as its document's sum is: 1.5 x 8.41 taxed 13% is 12.615 +
+// 1.64 = 14.255, not 14.25495), a typed one as typed, and a base quantity worked out from a unit
+// quantity is held to the quantity precision (services::RoundQuantity). Prices stay unrounded.
 //
 // The functions read and write through LineFields, so they run on a dataset row (DatasetLine) as
 // well as on anything else. They never re-enter: a column they write does not start another

@@ -197,6 +197,10 @@ protected:
     void DropUnsavedWork() override;
 
     virtual void dtsMainAfterOpen();
+    // Shows what the header shows beyond its bound inputs (figures of labels, what the record's
+    // state offers); runs after every change of the header row, whoever wrote it and however, so
+    // a window shows its record after 新增, open, copy, 上单 / 下单 and undo alike.
+    virtual void ShowRecord() {}
     virtual void dtsDetailAfterOpen() {}
     virtual void dtsDetailCSAfterOpen() {}
     virtual void dtsDetailAfterPost() {}

@@ -223,6 +223,7 @@ protected:
     void FormShow() override;
     void IniForm() override;
     void dtsMainAfterOpen() override;
+    void ShowRecord() override;
     void PrepareSave() override;
     void AfterCopy(int lastSerial) override;
     void dtsDetailAfterOpen() override;
@@ -260,6 +261,8 @@ protected:
     const GoodsLimits &LimitsOf(const QString &goodsNo);
 
 private:
+    // Enables or disables the named controls the window has.
+    void EnableNamed(std::initializer_list<const char *> names, bool on);
     QHash<QString, GoodsLimits> m_goodsLimits;
     EllipsisDelegate *m_ellipsis = nullptr;
     bool m_moveAfterEdit = false;  // Enter ended a cell edit: move once the edit is written
