@@ -496,9 +496,10 @@ TEST_P(WebShopDocuments, ReportsTotalDrillDownAndMaskCost)
         TfrmRootReport *total = openReport(c.totalCommand, c.total);
         ASSERT_NE(total, nullptr);
         EXPECT_EQ(column(*total, "OrderNo"), QStringList{QString::fromLatin1(c.number)});
-        const std::pair<const char *, double> sums[] = {{"Quantity", 7}, {"SaleAmount", 240}, {"CKAmount", 45}, {"TaxAmount", 0}, {"Amount", 240}};
+        const std::pair<const char *, double> sums[] = {{"Quantity", 7}, {"SaleAmount", 240}, {"TaxAmount", 0}, {"Amount", 240}};
         for (const auto &[field, sum] : sums)
             EXPECT_DOUBLE_EQ(total->dbgReport->footerValue(QLatin1String(field)).toDouble(), sum) << field;
+        EXPECT_TRUE(isWithheld(total->dbgReport->footerValue(QStringLiteral("CKAmount"))));  // cost, and its total
         EXPECT_EQ(formatOf(*total, "CKAmount"), QStringLiteral("******"));
         total->findChild<QLineEdit *>(QStringLiteral("suiEdtClient"))->setText(QStringLiteral("南城服饰"));
         total->suiBtQuery->click();

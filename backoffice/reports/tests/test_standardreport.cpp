@@ -227,6 +227,7 @@ TEST_P(ReportWindows, ShippedModuleSqlReturnsEveryColumnTheRowsName)
 // the date pair shows its first and last day and only this month's orders are listed.
 TEST_P(ReportWindows, OpenFromTheMenuOnTheServerMonth)
 {
+    coretest::grantPriceViews(db(), core::Login().CurrentUserNo);  // the figures are read whole
     struct Case {
         const char *command, *form, *caption;
         QStringList orders;
@@ -463,9 +464,10 @@ TEST_P(ReportWindows, ColourSizeCompletionOpensItsOrderAndStockCellsOpenEmptyAtC
     cells->suiBtQuery->click();
     pumpEvents();
     ASSERT_EQ(cells->dtsReport.rowCount(), 1);
-    EXPECT_DOUBLE_EQ(cells->dtsReport.value(0, QStringLiteral("CostPrice")).toDouble(), 20);
-    EXPECT_DOUBLE_EQ(cells->dtsReport.value(0, QStringLiteral("Amount")).toDouble(), 60);
-    EXPECT_DOUBLE_EQ(cells->dbgReport->footerValue(QStringLiteral("Amount")).toDouble(), 60);
+    // Cost, withheld from an operator without 查看成本价: the cells, their total and their column.
+    EXPECT_TRUE(isWithheld(cells->dtsReport.value(0, QStringLiteral("CostPrice"))));
+    EXPECT_TRUE(isWithheld(cells->dtsReport.value(0, QStringLiteral("Amount"))));
+    EXPECT_TRUE(isWithheld(cells->dbgReport->footerValue(QStringLiteral("Amount"))));
     for (const char *f : {"CostPrice", "Amount"})
         EXPECT_EQ(cells->dbgReport->columns().at(cells->dbgReport->columnIndex(QLatin1String(f))).displayFormat, QStringLiteral("******")) << f;
 }

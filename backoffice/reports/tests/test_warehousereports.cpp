@@ -106,7 +106,7 @@ TEST_P(WarehouseDocumentReports, AssemblyCostsMaskedInTheTotalAsInTheDetail)
     ASSERT_NE(total, nullptr);
     EXPECT_EQ(column(*total, "OrderNo"), QStringList{QStringLiteral("ZX0001")});
     EXPECT_EQ(formatOf(*total, "CKAmount"), QStringLiteral("******"));
-    EXPECT_DOUBLE_EQ(total->dbgReport->footerValue(QStringLiteral("CKAmount")).toDouble(), 60);
+    EXPECT_TRUE(isWithheld(total->dbgReport->footerValue(QStringLiteral("CKAmount"))));  // its total withheld too
     total->OpenDrillDown(total->ViewFormType());
     pumpEvents();
     TfrmRootReport *detail = report("frmQryCKCombineDetail");
