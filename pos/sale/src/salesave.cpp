@@ -96,14 +96,14 @@ QString CheckSaleOrder(Connection &conn, const Dataset &dtsMain, const Dataset &
 
 double SalePoints(const Dataset &dtsMain, const CardBooking &booking)
 {
-    if (Options().PerJFAmount == 0)
-        Options().PerJFAmount = 1;
+    // An amount per point of nothing on the money grid would divide by a hair: one is the default.
+    const double perPoint = db::MoneyIsZero(Options().PerJFAmount) ? 1 : Options().PerJFAmount;
     const double real = dtsMain.value(0, QStringLiteral("RealAmount")).toDouble();
     // A header without the sum of its lines is booked on what was paid.
     const QString lines = QStringLiteral("Amount");
     const double amount = dtsMain.hasField(lines) && !dtsMain.value(0, lines).isNull() ? dtsMain.value(0, lines).toDouble() : real;
     const double base = PointsBaseOfSale(amount, real, booking.noPointAmount);
-    return base != 0 ? base / Options().PerJFAmount : 0;
+    return base != 0 ? base / perPoint : 0;
 }
 
 double UpdateCardTotals(Connection &conn, const Dataset &dtsMain, const CardBooking &booking, bool onServer)
